@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+#include "convert/ConvertFile.h"
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace moetest;
+namespace fs = std::filesystem;
+
+void Put16(Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    Put16(b, v);
+    Put16(b, v >> 16);
+}
+
+// The BMP file a picture must become, written out field by field.
+Bytes ExpectedBmp(const Picture& picture) {
+    const auto w = static_cast<std::uint32_t>(picture.width);
+    const auto h = static_cast<std::uint32_t>(picture.height);
+    const std::uint32_t fill = w % 4;
+    const std::uint32_t row = 3 * w + fill;
+    Bytes b = {'B', 'M'};
+    Put32(b, 54 + row * h);
+    Put32(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, w);
+    Put32(b, h);
+    Put16(b, 1);
+    Put16(b, 24);
+    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    for (int y = picture.height - 1; y >= 0; --y) {
+        b.insert(b.end(), picture.At(0, y), picture.At(0, y) + 3 * w);
+        b.insert(b.end(), fill, 0);
+    }
+    return b;
+}
+
+class ConvertFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path source = dir / "in.moe";
+    fs::path target = dir / "out.bmp";
+};
+
+TEST_F(ConvertFileTest, WritesTheExactBmpForEachSize) {
+    std::mt19937 random(1);
+    struct Size {
+        int width, height;
+        std::size_t fileBytes;
+    };
+    for (const Size size : {Size{1, 1, 58}, Size{3, 2, 78}, Size{2, 3, 78}, Size{5, 7, 166},
+                            Size{639, 1, 1974}, Size{640, 480, 921654}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const Picture picture = MakePicture(size.width, size.height, Texture::Noise, random);
+        WriteBytes(source, EncodeMoe(picture));
+        ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+        const Bytes written = ReadBytes(target);
+        EXPECT_EQ(written.size(), size.fileBytes);
+        EXPECT_TRUE(written == ExpectedBmp(picture));
+    }
+}
+
+TEST_F(ConvertFileTest, StoresRowsBottomUpWithZeroFill) {
+    // 3 × 2: stored row 0 is picture row 1, each row 9 pixel bytes and 3 fill bytes.
+    WriteBytes(source, MoeFile(3, 2, {0x86, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                      16, 17, 18}));
+    ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    const Bytes written = ReadBytes(target);
+    ASSERT_EQ(written.size(), 78u);
+    const Bytes rows(written.begin() + 54, written.end());
+    EXPECT_EQ(rows, (Bytes{10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0,  //
+                           1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+}
+
+TEST_F(ConvertFileTest, CutOffStreamLeavesTheRestBlack) {
+    // Only the first pixel of a 2 × 1 picture is in the file.
+    WriteBytes(source, MoeFile(2, 1, {0x82, 9, 8, 7}));
+    ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    const Bytes written = ReadBytes(target);
+    EXPECT_EQ(Bytes(written.begin() + 54, written.end()), (Bytes{9, 8, 7, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        ConvertResult result;
+    };
+    const Case cases[] = {
+        {"empty", {}, ConvertResult::SourceEmpty},
+        {"1 byte", {0x01}, ConvertResult::SourceTooShort},
+        {"3 bytes", {0x01, 0x00, 0x01}, ConvertResult::SourceTooShort},
+        {"width 0", MoeFile(0, 1, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
+        {"height 0", MoeFile(1, 0, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
+        {"width 641", MoeFile(641, 1, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
+        {"height 481", MoeFile(1, 481, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
+        {"width and height 0xFFFF", MoeFile(0xFFFF, 0xFFFF, {0x01, 1, 2, 3}),
+         ConvertResult::NotAPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(source, c.file);
+        EXPECT_EQ(ConvertFile(source, target), c.result);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.moe"});
+    }
+}
+
+TEST_F(ConvertFileTest, RefusesSourcesThatCannotBeOpened) {
+    EXPECT_EQ(ConvertFile(dir / "missing.moe", target), ConvertResult::SourceNotOpened);
+    fs::create_directory(dir / "folder.moe");
+    EXPECT_EQ(ConvertFile(dir / "folder.moe", target), ConvertResult::SourceNotOpened);
+    ASSERT_EQ(::mkfifo((dir / "pipe.moe").c_str(), 0600), 0);
+    EXPECT_EQ(ConvertFile(dir / "pipe.moe", target), ConvertResult::SourceNotOpened);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.moe", "pipe.moe"}));
+}
+
+TEST_F(ConvertFileTest, ReplacesAnExistingTargetWithUsualPermissions) {
+    const mode_t oldMask = ::umask(027);
+    WriteBytes(target, Bytes(5000, 0xEE));
+    ::chmod(target.c_str(), 0600);
+    WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
+    EXPECT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    EXPECT_EQ(ReadBytes(target).size(), 58u);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
+    ::umask(oldMask);
+}
+
+TEST_F(ConvertFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+    const Bytes kept(100, 0x42);
+    WriteBytes(dir / "elsewhere.bin", kept);
+    fs::create_symlink(dir / "elsewhere.bin", target);
+    WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
+    ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(ReadBytes(target).size(), 58u);
+    EXPECT_EQ(ReadBytes(dir / "elsewhere.bin"), kept);
+}
+
+TEST_F(ConvertFileTest, ReportsATargetThatCannotBeCreated) {
+    WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
+    EXPECT_EQ(ConvertFile(source, dir / "no-such-folder" / "out.bmp"),
+              ConvertResult::OutputNotCreated);
+    fs::create_directory(target);
+    WriteBytes(target / "inside", {1});
+    EXPECT_EQ(ConvertFile(source, target), ConvertResult::OutputNotCreated);
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
+}
+
+// Fills a tiny tmpfs in a mount namespace of a child process of its own, so the write
+// fails part way. Exits 0 on success, 1 on a failed check, 77 where no tmpfs can be made.
+int DiskFullChild(const fs::path& source, const fs::path& mountPoint) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        return 77;
+    }
+    const Bytes old(1000, 0x77);
+    WriteBytes(mountPoint / "out.bmp", old);
+    const ConvertResult result = ConvertFile(source, mountPoint / "out.bmp");
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "disk full: %s\n", what);
+            ++failures;
+        }
+    };
+    check(result == ConvertResult::WriteFailed, "the result is WriteFailed");
+    check(ReadBytes(mountPoint / "out.bmp") == old, "the old target is unchanged");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(mountPoint)) ++entries;
+    check(entries == 1, "no temporary file is left");
+    return failures == 0 ? 0 : 1;
+}
+
+TEST_F(ConvertFileTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
+    std::mt19937 random(2);
+    WriteBytes(source, EncodeMoe(MakePicture(640, 480, Texture::Noise, random)));
+    fs::create_directory(dir / "small");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(DiskFullChild(source, dir / "small"));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+namespace moetest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A picture as the tests think of it: width × height pixels of 3 bytes (blue, green,
+// red), top row first, no padding.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    Bytes pixels;
+
+    const std::uint8_t* At(int x, int y) const { return &pixels[3 * (y * width + x)]; }
+};
+
+// A MOE file made of a header and the given code bytes, exactly that long.
+Bytes MoeFile(std::uint16_t width, std::uint16_t height, const Bytes& stream);
+
+// The tests' own greedy encoder: runs of 2 or more equal pixels become run codes (at most
+// 128 each), everything else copy codes (at most 127 each). Codes cross rows freely.
+Bytes EncodeMoe(const Picture& picture);
+
+// What a picture is made of: long flat runs, noise, or a mix like an illustration
+// (flat areas, gradients and speckle).
+enum class Texture { Runs, Noise, Mixed };
+
+Picture MakePicture(int width, int height, Texture texture, std::mt19937& random);
+
+}  // namespace moetest
