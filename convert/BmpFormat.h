@@ -11,7 +11,9 @@ inline constexpr std::size_t kBmpHeaderBytes = 54;
 using BmpHeaders = std::array<std::uint8_t, kBmpHeaderBytes>;
 
 // Bytes per stored row: 3 bytes a pixel, then (width AND 3) fill bytes.
-constexpr std::uint32_t RowBytes(std::uint32_t width) { return 3 * width + (width & 3); }
+constexpr std::uint32_t RowBytes(std::uint32_t width) {
+    return 3 * width + (width & 3);
+}
 
 // Both headers for a picture of `width` × `height` (each 1 to 65,535).
 BmpHeaders MakeBmpHeaders(std::uint32_t width, std::uint32_t height);

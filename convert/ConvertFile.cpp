@@ -31,7 +31,7 @@ std::unique_ptr<std::uint8_t[]> TakeBlock(std::size_t bytes) {
 }
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -44,7 +44,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
 };
 

@@ -41,7 +41,8 @@ Bytes ExpectedBmp(const Picture& picture) {
     Put32(b, h);
     Put16(b, 1);
     Put16(b, 24);
-    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    for (int i = 0; i < 6; ++i)
+        Put32(b, 0);
     for (int y = picture.height - 1; y >= 0; --y) {
         b.insert(b.end(), picture.At(0, y), picture.At(0, y) + 3 * w);
         b.insert(b.end(), fill, 0);
@@ -50,7 +51,7 @@ Bytes ExpectedBmp(const Picture& picture) {
 }
 
 class ConvertFileTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path source = dir / "in.moe";
     fs::path target = dir / "out.bmp";
@@ -65,7 +66,8 @@ TEST_F(ConvertFileTest, WritesTheExactBmpForEachSize) {
     for (const Size size : {Size{1, 1, 58}, Size{3, 2, 78}, Size{2, 3, 78}, Size{5, 7, 166},
                             Size{639, 1, 1974}, Size{640, 480, 921654}}) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        const Picture picture = MakePicture(size.width, size.height, Texture::Noise, random);
+        const auto texture = static_cast<Texture>(size.width % 3);
+        const Picture picture = MakePicture(size.width, size.height, texture, random);
         WriteBytes(source, EncodeMoe(picture));
         ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
         const Bytes written = ReadBytes(target);
@@ -76,14 +78,15 @@ TEST_F(ConvertFileTest, WritesTheExactBmpForEachSize) {
 
 TEST_F(ConvertFileTest, StoresRowsBottomUpWithZeroFill) {
     // 3 × 2: stored row 0 is picture row 1, each row 9 pixel bytes and 3 fill bytes.
-    WriteBytes(source, MoeFile(3, 2, {0x86, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                      16, 17, 18}));
+    WriteBytes(
+        source,
+        MoeFile(3, 2, {0x86, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
     ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
     const Bytes written = ReadBytes(target);
     ASSERT_EQ(written.size(), 78u);
     const Bytes rows(written.begin() + 54, written.end());
     EXPECT_EQ(rows, (Bytes{10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0,  //
-                           1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+                           1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0}));
 }
 
 TEST_F(ConvertFileTest, CutOffStreamLeavesTheRestBlack) {
@@ -185,7 +188,8 @@ int DiskFullChild(const fs::path& source, const fs::path& mountPoint) {
     check(result == ConvertResult::WriteFailed, "the result is WriteFailed");
     check(ReadBytes(mountPoint / "out.bmp") == old, "the old target is unchanged");
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(mountPoint)) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(mountPoint))
+        ++entries;
     check(entries == 1, "no temporary file is left");
     return failures == 0 ? 0 : 1;
 }

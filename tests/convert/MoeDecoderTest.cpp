@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "convert/MoeDecoder.h"
@@ -24,14 +25,15 @@ Pixel P(int i) {
 }
 
 class StreamBuilder {
-public:
+  public:
     StreamBuilder& Run(int count, const Pixel& p) {
         bytes_.push_back(static_cast<std::uint8_t>(count));
         bytes_.insert(bytes_.end(), p.begin(), p.end());
         return *this;
     }
     StreamBuilder& Runs(int codes, int count, const Pixel& p) {
-        for (int i = 0; i < codes; ++i) Run(count, p);
+        for (int i = 0; i < codes; ++i)
+            Run(count, p);
         return *this;
     }
     // A copy code of `count` pixels P(first), P(first + 1), ...
@@ -57,7 +59,7 @@ public:
         return file;
     }
 
-private:
+  private:
     Bytes bytes_;
 };
 
@@ -65,7 +67,8 @@ struct Canvas {
     std::unique_ptr<DecodeCanvas> bytes = std::make_unique<DecodeCanvas>();
     void Put(std::size_t at, const Pixel& p) { std::memcpy(bytes->data() + at, p.data(), 3); }
     void Fill(std::size_t from, std::size_t to, const Pixel& p) {
-        for (std::size_t at = from; at < to; at += 3) Put(at, p);
+        for (std::size_t at = from; at < to; at += 3)
+            Put(at, p);
     }
 };
 
@@ -80,14 +83,15 @@ void NothingPainted(Canvas&) {}
 std::vector<DecodeCase> Cases() {
     std::vector<DecodeCase> c;
     c.push_back({"2x2 run covers both rows", StreamBuilder().Run(4, A).File(2, 2), [](Canvas& e) {
-                     for (std::size_t at : {0, 3, 1920, 1923}) e.Put(at, A);
+                     for (std::size_t at : {0, 3, 1920, 1923})
+                         e.Put(at, A);
                  }});
-    c.push_back({"2x2 run, later codes never read",
-                 StreamBuilder().Run(4, A).Run(5, B).File(2, 2), [](Canvas& e) {
-                     for (std::size_t at : {0, 3, 1920, 1923}) e.Put(at, A);
-                 }});
-    c.push_back({"2x2 copy covers both rows", StreamBuilder().Copy(4, 1).File(2, 2),
+    c.push_back({"2x2 run, later codes never read", StreamBuilder().Run(4, A).Run(5, B).File(2, 2),
                  [](Canvas& e) {
+                     for (std::size_t at : {0, 3, 1920, 1923})
+                         e.Put(at, A);
+                 }});
+    c.push_back({"2x2 copy covers both rows", StreamBuilder().Copy(4, 1).File(2, 2), [](Canvas& e) {
                      e.Put(0, P(1));
                      e.Put(3, P(2));
                      e.Put(1920, P(3));
@@ -98,21 +102,21 @@ std::vector<DecodeCase> Cases() {
                  [](Canvas& e) { e.Fill(0, 6, A); }});
     c.push_back({"longest run is 128", StreamBuilder().Run(128, A).File(128, 1),
                  [](Canvas& e) { e.Fill(0, 384, A); }});
-    c.push_back({"longest copy is 127", StreamBuilder().Copy(127, 0).File(127, 1),
-                 [](Canvas& e) {
-                     for (int i = 0; i < 127; ++i) e.Put(3 * i, P(i));
+    c.push_back({"longest copy is 127", StreamBuilder().Copy(127, 0).File(127, 1), [](Canvas& e) {
+                     for (int i = 0; i < 127; ++i)
+                         e.Put(3 * i, P(i));
                  }});
-    c.push_back({"1x1 copy", StreamBuilder().Copy(1, 7).File(1, 1),
-                 [](Canvas& e) { e.Put(0, P(7)); }});
-    c.push_back({"3x3 codes cross rows", StreamBuilder().Run(5, A).Copy(4, 1).File(3, 3),
-                 [](Canvas& e) {
-                     e.Fill(0, 9, A);
-                     e.Fill(1920, 1926, A);
-                     e.Put(1926, P(1));
-                     e.Put(3840, P(2));
-                     e.Put(3843, P(3));
-                     e.Put(3846, P(4));
-                 }});
+    c.push_back(
+        {"1x1 copy", StreamBuilder().Copy(1, 7).File(1, 1), [](Canvas& e) { e.Put(0, P(7)); }});
+    c.push_back(
+        {"3x3 codes cross rows", StreamBuilder().Run(5, A).Copy(4, 1).File(3, 3), [](Canvas& e) {
+             e.Fill(0, 9, A);
+             e.Fill(1920, 1926, A);
+             e.Put(1926, P(1));
+             e.Put(3840, P(2));
+             e.Put(3843, P(3));
+             e.Put(3846, P(4));
+         }});
     c.push_back({"last code runs on below the picture",
                  StreamBuilder().Run(2, A).Run(3, B).File(3, 1), [](Canvas& e) {
                      e.Fill(0, 6, A);
@@ -145,29 +149,36 @@ std::vector<DecodeCase> Cases() {
                  }});
     {
         StreamBuilder s;
-        for (int i = 0; i < 14; ++i) s.Copy(100, 100 * i);
+        for (int i = 0; i < 14; ++i)
+            s.Copy(100, 100 * i);
         c.push_back({"700x2 overflow is overwritten by the next row", s.Run(5, B).File(700, 2),
                      [](Canvas& e) {
-                         for (int x = 0; x < 640; ++x) e.Put(3 * x, P(x));
-                         for (int x = 0; x < 700; ++x) e.Put(1920 + 3 * x, P(700 + x));
+                         for (int x = 0; x < 640; ++x)
+                             e.Put(3 * x, P(x));
+                         for (int x = 0; x < 700; ++x)
+                             e.Put(1920 + 3 * x, P(700 + x));
                      }});
     }
     {
         StreamBuilder s;
-        for (int i = 0; i < 5; ++i) s.Copy(120, 120 * i);
+        for (int i = 0; i < 5; ++i)
+            s.Copy(120, 120 * i);
         c.push_back({"649x1 row end moves back inside a code",
-                     s.Copy(100, 600).Run(5, B).File(649, 1),
-                     [](Canvas& e) {
-                         for (int x = 0; x < 640; ++x) e.Put(3 * x, P(x));
-                         for (int i = 0; i < 51; ++i) e.Put(1920 + 3 * i, P(649 + i));
+                     s.Copy(100, 600).Run(5, B).File(649, 1), [](Canvas& e) {
+                         for (int x = 0; x < 640; ++x)
+                             e.Put(3 * x, P(x));
+                         for (int i = 0; i < 51; ++i)
+                             e.Put(1920 + 3 * i, P(649 + i));
                      }});
     }
     {
         StreamBuilder s;
-        for (int i = 0; i < 10; ++i) s.Copy(127, 127 * i);
+        for (int i = 0; i < 10; ++i)
+            s.Copy(127, 127 * i);
         c.push_back({"1300x2 ends inside the first picture row",
                      s.Copy(10, 1270).Runs(3, 128, B).File(1300, 2), [](Canvas& e) {
-                         for (int x = 0; x < 1280; ++x) e.Put(3 * x, P(x));
+                         for (int x = 0; x < 1280; ++x)
+                             e.Put(3 * x, P(x));
                      }});
     }
     c.push_back({"1000x1 ends after column 639",
@@ -211,8 +222,7 @@ std::vector<DecodeCase> Cases() {
     c.push_back({"stream ends between codes", StreamBuilder().Run(2, A).File(2, 2),
                  [](Canvas& e) { e.Fill(0, 6, A); }});
     c.push_back({"cut copy after a run crossing rows",
-                 StreamBuilder().Run(5, A).Copy(4, 1).Cut(3, 3, 4 + 4 + 1 + 6 + 2),
-                 [](Canvas& e) {
+                 StreamBuilder().Run(5, A).Copy(4, 1).Cut(3, 3, 4 + 4 + 1 + 6 + 2), [](Canvas& e) {
                      e.Fill(0, 9, A);
                      e.Fill(1920, 1926, A);
                      e.Put(1926, P(1));
@@ -241,6 +251,35 @@ TEST(DecodeMoe, PaintsExactlyTheFormatsBytes) {
             const auto at = diff.first - a.begin();
             ADD_FAILURE() << "first difference at canvas byte " << at << ": got "
                           << int{*diff.first} << ", expected " << int{*diff.second};
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Encoded pictures of many widths must land in the canvas at row × 1,920 + 3 × column,
+// with every byte right of the picture and below it still 0: a fill or copy that spills
+// past its pixels shows up here.
+TEST(DecodeMoe, PutsEncodedPicturesInPlaceAndNothingElse) {
+    std::mt19937 random(5);
+    int n = 0;
+    for (int width : {1, 2, 3, 5, 8, 13, 16, 17, 31, 100, 127, 128, 129, 333, 639, 640}) {
+        for (auto texture :
+             {moetest::Texture::Runs, moetest::Texture::Noise, moetest::Texture::Mixed}) {
+            const int height = 1 + (n++ * 37) % 60;
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            const moetest::Picture picture = moetest::MakePicture(width, height, texture, random);
+            const Bytes file = moetest::EncodeMoe(picture);
+            Canvas actual;
+            DecodeMoe(file, *actual.bytes);
+            Canvas expected;
+            for (int y = 0; y < height; ++y) {
+                std::memcpy(expected.bytes->data() + y * kCanvasRowBytes, picture.At(0, y),
+                            3 * static_cast<std::size_t>(width));
+            }
+            EXPECT_TRUE(*actual.bytes == *expected.bytes);
         }
     }
 }

@@ -4,9 +4,14 @@
 
 TEST(BmpFileName, KeepsTheNameUpToItsFirstDot) {
     const std::pair<const char*, const char*> cases[] = {
-        {"title01.moe", "title01.bmp"}, {"A.MOE", "A.bmp"},      {"a.b.moe", "a.bmp"},
-        {"noext", "noext.bmp"},         {".moe", ".bmp"},        {"名前.moe", "名前.bmp"},
-        {"trailing.", "trailing.bmp"},  {"sp ace.moe", "sp ace.bmp"},
+        {"title01.moe", "title01.bmp"},
+        {"A.MOE", "A.bmp"},
+        {"a.b.moe", "a.bmp"},
+        {"noext", "noext.bmp"},
+        {".moe", ".bmp"},
+        {"名前.moe", "名前.bmp"},
+        {"trailing.", "trailing.bmp"},
+        {"sp ace.moe", "sp ace.bmp"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(BmpFileName(in), out) << in;

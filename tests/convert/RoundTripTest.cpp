@@ -15,12 +15,12 @@ using namespace moetest;
 // pixel must come back, whatever the width does to the row fill.
 TEST(RoundTrip, EveryPixelSurvivesAnIndependentReader) {
     std::mt19937 random(20261220);
-    std::vector<std::pair<int, int>> sizes = {{1, 1},     {2, 1},   {3, 3},   {4, 2},
-                                              {7, 5},     {13, 17}, {127, 3}, {128, 2},
-                                              {251, 2},   {509, 7}, {639, 479}, {640, 480},
-                                              {640, 1},   {1, 480}};
+    std::vector<std::pair<int, int>> sizes = {{1, 1},     {2, 1},     {3, 3},   {4, 2},   {7, 5},
+                                              {13, 17},   {127, 3},   {128, 2}, {251, 2}, {509, 7},
+                                              {639, 479}, {640, 480}, {640, 1}, {1, 480}};
     std::uniform_int_distribution<int> width(1, 640), height(1, 480);
-    for (int i = 0; i < 24; ++i) sizes.emplace_back(width(random), height(random));
+    for (int i = 0; i < 24; ++i)
+        sizes.emplace_back(width(random), height(random));
 
     TempDir dir;
     int n = 0;

@@ -1,6 +1,7 @@
 #include "MoeEncoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace moetest {
@@ -48,6 +49,47 @@ Bytes EncodeMoe(const Picture& picture) {
                    static_cast<std::uint16_t>(picture.height), stream);
 }
 
+namespace {
+
+// Something like a game's illustration: a sky gradient that changes per row, solid
+// shapes with dark outlines and anti-aliased edges, and one patch of fine detail.
+void PaintIllustration(std::uint8_t* p, int x, int y, int width, int height, std::mt19937& random) {
+    struct Shape {
+        double cx, cy, rx, ry;
+        std::uint8_t colour[3];
+    };
+    static const Shape shapes[] = {
+        {0.50, 0.70, 0.30, 0.35, {0x90, 0xB0, 0xF0}}, {0.50, 0.30, 0.16, 0.20, {0xA8, 0xC8, 0xF8}},
+        {0.20, 0.85, 0.12, 0.10, {0x30, 0x60, 0x20}}, {0.80, 0.80, 0.10, 0.18, {0x20, 0x20, 0x80}},
+        {0.44, 0.27, 0.02, 0.03, {0x40, 0x20, 0x10}}, {0.56, 0.27, 0.02, 0.03, {0x40, 0x20, 0x10}},
+    };
+    p[0] = static_cast<std::uint8_t>(0xF0 - y / 4);
+    p[1] = static_cast<std::uint8_t>(0xC0 - y / 6);
+    p[2] = static_cast<std::uint8_t>(0x80 + y / 8);
+    const double fx = (x + 0.5) / width, fy = (y + 0.5) / height;
+    for (const Shape& s : shapes) {
+        const double dx = (fx - s.cx) / s.rx, dy = (fy - s.cy) / s.ry;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const double pixels = (1.0 - d) * std::min(s.rx * width, s.ry * height);
+        if (pixels <= 0) {
+            continue;
+        }
+        // A 2-pixel outline, then the fill; the outer edge blends into what lies below.
+        const double coverage = std::min(pixels, 1.0);
+        for (int c = 0; c < 3; ++c) {
+            const double inner = pixels < 3 ? 0x18 : s.colour[c];
+            p[c] = static_cast<std::uint8_t>(p[c] * (1 - coverage) + inner * coverage);
+        }
+    }
+    if (x > width / 3 && x < width / 2 && y > height / 10 && y < height / 4) {
+        std::uniform_int_distribution<int> detail(0, 0x3F);
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>(0x40 + detail(random));
+    }
+}
+
+}  // namespace
+
 Picture MakePicture(int width, int height, Texture texture, std::mt19937& random) {
     Picture picture{width, height, Bytes(static_cast<std::size_t>(3 * width * height))};
     std::uniform_int_distribution<int> byte(0, 255);
@@ -62,28 +104,17 @@ Picture MakePicture(int width, int height, Texture texture, std::mt19937& random
             case Texture::Runs:
                 if (left-- <= 0) {
                     left = length(random);
-                    for (auto& c : colour) c = static_cast<std::uint8_t>(byte(random));
+                    for (auto& c : colour)
+                        c = static_cast<std::uint8_t>(byte(random));
                 }
                 std::memcpy(p, colour, 3);
                 break;
             case Texture::Noise:
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(byte(random));
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(byte(random));
                 break;
             case Texture::Mixed:
-                // Flat bands across the picture, a gradient in its middle third and a
-                // sprinkling of single odd pixels everywhere.
-                if (y * 3 / std::max(height, 1) == 1) {
-                    p[0] = static_cast<std::uint8_t>(x);
-                    p[1] = static_cast<std::uint8_t>(y);
-                    p[2] = static_cast<std::uint8_t>(x + y);
-                } else {
-                    p[0] = static_cast<std::uint8_t>(40 * (x / 50));
-                    p[1] = static_cast<std::uint8_t>(30 * (y / 40));
-                    p[2] = 0x80;
-                }
-                if (byte(random) < 8) {
-                    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(byte(random));
-                }
+                PaintIllustration(p, x, y, width, height, random);
                 break;
         }
     }

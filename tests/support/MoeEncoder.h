@@ -27,7 +27,7 @@ Bytes MoeFile(std::uint16_t width, std::uint16_t height, const Bytes& stream);
 Bytes EncodeMoe(const Picture& picture);
 
 // What a picture is made of: long flat runs, noise, or a mix like an illustration
-// (flat areas, gradients and speckle).
+// (gradients, solid shapes with outlines and soft edges, a patch of fine detail).
 enum class Texture { Runs, Noise, Mixed };
 
 Picture MakePicture(int width, int height, Texture texture, std::mt19937& random);

@@ -10,7 +10,7 @@ namespace moetest {
 
 // A fresh folder that is removed with everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     // The names in the folder, sorted.
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,159 @@
+// Decoder and single-file conversion speed, each against the floor it cannot beat:
+// a memcpy of one canvas, and writing one BMP-sized file into the same folder.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/BmpFormat.h"
+#include "convert/ConvertFile.h"
+#include "convert/MoeDecoder.h"
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using moetest::Texture;
+
+constexpr std::size_t kBmpBytes = kBmpHeaderBytes + kCanvasBytes;
+
+const moetest::Bytes& PictureFile(Texture texture) {
+    static std::map<Texture, moetest::Bytes> files;
+    auto& file = files[texture];
+    if (file.empty()) {
+        std::mt19937 random(static_cast<unsigned>(texture) + 1);
+        file = moetest::EncodeMoe(moetest::MakePicture(640, 480, texture, random));
+    }
+    return file;
+}
+
+// The folder the file benchmarks write into: tmpfs, so the disk is not what is measured.
+const fs::path& Folder() {
+    static const fs::path folder = [] {
+        std::string pattern = "/dev/shm/bmpconv-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp in /dev/shm");
+            std::exit(1);
+        }
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+void BM_DecodeMoe(benchmark::State& state, Texture texture) {
+    const moetest::Bytes& file = PictureFile(texture);
+    // A 640 × 480 picture writes every canvas byte, so one zero-filled canvas serves all.
+    auto canvas = std::make_unique<DecodeCanvas>();
+    for (auto _ : state) {
+        DecodeMoe(file, *canvas);
+        benchmark::DoNotOptimize(canvas->data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_MemcpyFloor(benchmark::State& state) {
+    auto from = std::make_unique<DecodeCanvas>();
+    auto to = std::make_unique<DecodeCanvas>();
+    std::memset(from->data(), 0x5A, kCanvasBytes);
+    for (auto _ : state) {
+        std::memcpy(to->data(), from->data(), kCanvasBytes);
+        benchmark::DoNotOptimize(to->data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
+}
+
+void BM_ConvertFile(benchmark::State& state) {
+    const fs::path source = Folder() / "mixed.moe";
+    const fs::path target = Folder() / "mixed.bmp";
+    moetest::WriteBytes(source, PictureFile(Texture::Mixed));
+    for (auto _ : state) {
+        if (ConvertFile(source, target) != ConvertResult::Written) {
+            state.SkipWithError("conversion failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBmpBytes));
+}
+
+void BM_WriteFloor(benchmark::State& state) {
+    const fs::path target = Folder() / "floor.bmp";
+    const std::vector<char> bytes(kBmpBytes, 0x5A);
+    for (auto _ : state) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::close(fd) != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBmpBytes));
+}
+
+BENCHMARK_CAPTURE(BM_DecodeMoe, runs, Texture::Runs);
+BENCHMARK_CAPTURE(BM_DecodeMoe, copies, Texture::Noise);
+BENCHMARK_CAPTURE(BM_DecodeMoe, mixed, Texture::Mixed);
+BENCHMARK(BM_MemcpyFloor);
+BENCHMARK(BM_ConvertFile);
+BENCHMARK(BM_WriteFloor);
+
+// Keeps each benchmark's time per iteration so the ratios to the floors can be printed
+// after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const {
+        std::printf("\n");
+        const auto ratio = [&](const char* name, const char* floor, double target) {
+            const auto a = seconds_.find(name);
+            const auto b = seconds_.find(floor);
+            if (a == seconds_.end() || b == seconds_.end()) {
+                return;
+            }
+            const double r = a->second / b->second;
+            std::printf("%-24s %5.2f x %-16s (target <= %.1f): %s\n", name, r, floor, target,
+                        r <= target ? "met" : "MISSED");
+        };
+        ratio("BM_DecodeMoe/runs", "BM_MemcpyFloor", 3.0);
+        ratio("BM_DecodeMoe/mixed", "BM_MemcpyFloor", 3.0);
+        ratio("BM_DecodeMoe/copies", "BM_MemcpyFloor", 3.0);
+        ratio("BM_ConvertFile", "BM_WriteFloor", 1.5);
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    benchmark::Shutdown();
+    return 0;
+}
