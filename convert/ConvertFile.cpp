@@ -73,8 +73,10 @@ std::uint32_t ReadUnsigned16(const std::uint8_t* p) {
 
 }  // namespace
 
-ConvertResult ConvertFile(const std::filesystem::path& source,
-                          const std::filesystem::path& destination) noexcept {
+namespace {
+
+ConvertResult Convert(const std::filesystem::path& source,
+                      const std::filesystem::path& destination) {
     // O_NONBLOCK keeps a FIFO of that name from stalling the open; it is refused below.
     Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (input.Get() < 0) {
@@ -137,6 +139,17 @@ ConvertResult ConvertFile(const std::filesystem::path& source,
             break;
     }
     return ConvertResult::WriteFailed;
+}
+
+}  // namespace
+
+ConvertResult ConvertFile(const std::filesystem::path& source,
+                          const std::filesystem::path& destination) noexcept {
+    try {
+        return Convert(source, destination);
+    } catch (const std::bad_alloc&) {
+        return ConvertResult::OutOfMemory;  // building the temporary file's path
+    }
 }
 
 std::string_view Describe(ConvertResult result) {

@@ -6,16 +6,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
 // A name that the file lists never show (a dot file without the .moe ending) and that
 // fits any file system's name limit.
 std::filesystem::path TemporaryName(const std::filesystem::path& folder) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
+    // Seeded without std::random_device, which may throw; O_EXCL settles any collision.
+    thread_local std::mt19937_64 random{
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+        static_cast<std::uint64_t>(::getpid())};
     char name[32];
     std::snprintf(name, sizeof name, ".bmpconv-%016llx.tmp",
                   static_cast<unsigned long long>(random()));
