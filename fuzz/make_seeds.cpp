@@ -20,11 +20,10 @@ int main(int argc, char** argv) {
     for (const char* target : {"decode", "convert"}) {
         std::filesystem::create_directories(root / target);
         for (const auto& [w, h] : sizes) {
-            for (auto texture : {moetest::Texture::Runs, moetest::Texture::Noise,
-                                 moetest::Texture::Mixed}) {
+            for (auto texture :
+                 {moetest::Texture::Runs, moetest::Texture::Noise, moetest::Texture::Mixed}) {
                 const auto file = moetest::EncodeMoe(moetest::MakePicture(w, h, texture, random));
-                std::ofstream out(root / target / ("seed" + std::to_string(n++)),
-                                  std::ios::binary);
+                std::ofstream out(root / target / ("seed" + std::to_string(n++)), std::ios::binary);
                 out.write(reinterpret_cast<const char*>(file.data()),
                           static_cast<std::streamsize>(file.size()));
             }
