@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "RunMoe2Bmp.h"
+#include "convert/ConvertFile.h"
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace moetest;
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class BatchTest : public ::testing::Test {
+  protected:
+    // A small picture of its own for every name, so that any two outputs differ.
+    void WritePicture(const std::string& name, int width = 7, int height = 5) {
+        fs::create_directories((dir / name).parent_path());
+        WriteBytes(dir / name, EncodeMoe(MakePicture(width, height, Texture::Noise, random)));
+    }
+
+    // The BMP file the window's run writes for `name`.
+    Bytes Converted(const std::string& name) {
+        EXPECT_EQ(ConvertFile(dir / name, reference / "out.bmp"), ConvertResult::Written);
+        return ReadBytes(reference / "out.bmp");
+    }
+
+    Moe2BmpRun Run(const Args& args) { return RunMoe2Bmp(args, dir.Path()); }
+
+    std::mt19937 random{11};
+    TempDir dir;
+    TempDir reference;
+};
+
+TEST_F(BatchTest, WritesEachFileBesideItsSourceAsTheWindowDoes) {
+    struct Name {
+        std::string source, target;
+        int width, height;
+    };
+    const Name names[] = {
+        {"d1/title01.moe", "d1/title01.bmp", 640, 480},
+        {"d2/A.MOE", "d2/A.bmp", 33, 17},
+        {"d1/a.b.moe", "d1/a.bmp", 639, 2},
+        {"d2/noext", "d2/noext.bmp", 2, 480},
+        {"d1/名前.moe", "d1/名前.bmp", 3, 3},
+        {"top.moe", "top.bmp", 640, 1},
+    };
+    std::map<std::string, Bytes> expected;
+    Args args = {"-j", "3"};
+    for (const auto& [source, target, width, height] : names) {
+        WritePicture(source, width, height);
+        expected[source] = ReadBytes(dir / source);
+        expected[target] = Converted(source);
+        args.push_back(source);
+    }
+    args.push_back((dir / "d2/last.moe").string());  // an absolute path works as well
+    WritePicture("d2/last.moe", 1, 1);
+    expected["d2/last.moe"] = ReadBytes(dir / "d2/last.moe");
+    expected["d2/last.bmp"] = Converted("d2/last.moe");
+
+    const Moe2BmpRun run = Run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    std::map<std::string, Bytes> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+        if (entry.is_regular_file()) {
+            found[fs::relative(entry.path(), dir.Path()).string()] = ReadBytes(entry.path());
+        }
+    }
+    EXPECT_TRUE(found == expected) << ::testing::PrintToString(dir.Names());
+}
+
+TEST_F(BatchTest, EachFailureGetsOneLineInCommandLineOrder) {
+    WritePicture("good1.moe");
+    WriteBytes(dir / "empty.moe", {});
+    WriteBytes(dir / "short.moe", {1, 0, 1});
+    WriteBytes(dir / "wide.moe", MoeFile(641, 1, {0x80, 1, 2, 3}));
+    WriteBytes(dir / "zero.moe", MoeFile(0, 5, {0x80, 1, 2, 3}));
+    fs::create_directory(dir / "folder.moe");
+    WritePicture("blocked.moe");
+    WritePicture("good2.moe");
+    fs::create_directories(dir / "out/blocked.bmp");
+    const Bytes good1 = Converted("good1.moe");
+    const Bytes good2 = Converted("good2.moe");
+    const std::pair<std::string, ConvertResult> failures[] = {
+        {"missing.moe", ConvertResult::SourceNotOpened},
+        {"empty.moe", ConvertResult::SourceEmpty},
+        {"short.moe", ConvertResult::SourceTooShort},
+        {"wide.moe", ConvertResult::NotAPicture},
+        {"zero.moe", ConvertResult::NotAPicture},
+        {"folder.moe", ConvertResult::SourceNotOpened},
+        {"blocked.moe", ConvertResult::OutputNotCreated},
+    };
+    std::string lines;
+    for (const auto& [name, result] : failures) {
+        lines += "moe2bmp: " + name + ": " + std::string(Describe(result)) + "\n";
+    }
+
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        Args args = {"-j", threads, "-o", "out", "good1.moe"};
+        for (const auto& [name, result] : failures) {
+            args.push_back(name);
+        }
+        args.push_back("good2.moe");
+        const Moe2BmpRun run = Run(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, lines);
+        EXPECT_EQ(NamesIn(dir / "out"),
+                  (std::vector<std::string>{"blocked.bmp", "good1.bmp", "good2.bmp"}));
+        EXPECT_TRUE(ReadBytes(dir / "out/good1.bmp") == good1);
+        EXPECT_TRUE(ReadBytes(dir / "out/good2.bmp") == good2);
+        fs::remove(dir / "out/good1.bmp");
+        fs::remove(dir / "out/good2.bmp");
+    }
+}
+
+TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreads) {
+    // 40 outputs of 3 inputs each, shuffled, so the threads race for every name.
+    Args files;
+    std::map<std::string, Bytes> winner;
+    for (int k = 0; k < 40; ++k) {
+        for (int n = 0; n < 3; ++n) {
+            const std::string name = "p" + std::to_string(k) + "." + std::to_string(n) + ".moe";
+            WritePicture(name);
+            files.push_back(name);
+        }
+    }
+    std::shuffle(files.begin(), files.end(), random);
+    for (const std::string& name : files) {
+        winner[name.substr(0, name.find('.')) + ".bmp"] = Converted(name);
+    }
+    for (int round = 0; round < 3; ++round) {
+        Args args = {"-j", "8", "-o", "out"};
+        args.insert(args.end(), files.begin(), files.end());
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        const Moe2BmpRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(NamesIn(dir / "out").size(), winner.size());
+        for (const auto& [output, bytes] : winner) {
+            ASSERT_TRUE(ReadBytes(dir / "out" / output) == bytes) << output << ", round " << round;
+        }
+    }
+}
+
+TEST_F(BatchTest, TheLaterFileWinsWhateverTheSpellingAndAFailureKeepsTheEarlierFile) {
+    WritePicture("x/s.moe");
+    WritePicture("y/s.moe");
+    WritePicture("d/r.1.moe", 640, 480);  // slow, so that a thread of its own would finish last
+    WritePicture("d/r.2.moe");
+    WritePicture("d/q.1.moe");
+    WriteBytes(dir / "d/q.2.moe", {});
+    fs::create_directories(dir / "d/sub");
+    fs::create_directory_symlink("d", dir / "link");
+
+    // Without -o each output lands in its file's own folder, however that is written.
+    Moe2BmpRun run = Run({"-j", "8", "d/r.1.moe", "link/sub/../r.2.moe", "d/q.1.moe", "d/q.2.moe"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "moe2bmp: d/q.2.moe: the file is empty\n");
+    EXPECT_TRUE(ReadBytes(dir / "d/r.bmp") == Converted("d/r.2.moe"));
+    EXPECT_TRUE(ReadBytes(dir / "d/q.bmp") == Converted("d/q.1.moe"));
+
+    fs::create_directory(dir / "out");
+    run = Run({"-j", "8", "-o", "out", "y/s.moe", "x/s.moe"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadBytes(dir / "out/s.bmp") == Converted("x/s.moe"));
+}
+
+TEST_F(BatchTest, NeverWritesOverAnInputFile) {
+    // MOE data under BMP names: converting would replace the inputs themselves.
+    WritePicture("pic.bmp");
+    WritePicture("a.moe");
+    WritePicture("a.bmp");
+    WritePicture("other.moe");
+    const Bytes pic = ReadBytes(dir / "pic.bmp");
+    const Bytes a = ReadBytes(dir / "a.bmp");
+
+    const Moe2BmpRun run = Run({"pic.bmp", "a.moe", "a.bmp", "other.moe"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "moe2bmp: pic.bmp: the output file would replace one of the input files\n"
+              "moe2bmp: a.moe: the output file would replace one of the input files\n"
+              "moe2bmp: a.bmp: the output file would replace one of the input files\n");
+    EXPECT_TRUE(ReadBytes(dir / "pic.bmp") == pic);
+    EXPECT_TRUE(ReadBytes(dir / "a.bmp") == a);
+    EXPECT_TRUE(ReadBytes(dir / "other.bmp") == Converted("other.moe"));
+}
+
+TEST_F(BatchTest, ThreadsThatCannotStartLeaveTheOutcomeAlone) {
+    // Every new thread would need a stack larger than the address space.
+    const auto noThreads = [] {
+        const rlimit huge = {rlim_t{1} << 50, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_STACK, &huge);
+    };
+    Args args = {"-j", "8"};
+    for (int k = 0; k < 20; ++k) {
+        WritePicture("f" + std::to_string(k) + ".moe");
+        args.push_back("f" + std::to_string(k) + ".moe");
+    }
+    const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path(), Stderr::File, noThreads);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_TRUE(ReadBytes(dir / ("f" + std::to_string(k) + ".bmp")) ==
+                    Converted("f" + std::to_string(k) + ".moe"));
+    }
+}
+
+}  // namespace

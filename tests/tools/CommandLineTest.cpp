@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "RunMoe2Bmp.h"
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace moetest;
+using Args = std::vector<std::string>;
+
+class CommandLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::mt19937 random(5);
+        WriteBytes(dir / "a.moe", EncodeMoe(MakePicture(5, 3, Texture::Noise, random)));
+        WriteBytes(dir / "-dash.moe", ReadBytes(dir / "a.moe"));
+        WriteBytes(dir / "plain", {1, 2, 3});
+        std::filesystem::create_directory(dir / "out");
+    }
+
+    Moe2BmpRun Run(const Args& args) { return RunMoe2Bmp(args, dir.Path()); }
+
+    TempDir dir;
+    const std::vector<std::string> before = {"-dash.moe", "a.moe", "out", "plain"};
+};
+
+TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
+    const std::pair<Args, std::string> cases[] = {
+        {{}, "no files given"},
+        {{"-o", "out"}, "no files given"},
+        {{"-x", "a.moe"}, "unknown option '-x'"},
+        {{"a.moe", "--bogus"}, "unknown option '--bogus'"},
+        {{"a.moe", "-o"}, "option -o needs a value"},
+        {{"a.moe", "-j"}, "option -j needs a value"},
+        {{"-o", "missing", "a.moe"}, "no such folder: missing"},
+        {{"-o", "", "a.moe"}, "no such folder: "},
+        {{"-o", "plain", "a.moe"}, "not a folder: plain"},
+        {{"-o", "a.moe/x", "a.moe"}, "no such folder: a.moe/x"},
+        {{"-j", "0", "a.moe"}, "-j needs a whole number of threads from 1 up, not '0'"},
+        {{"-j", "two", "a.moe"}, "-j needs a whole number of threads from 1 up, not 'two'"},
+        {{"-j", "-1", "a.moe"}, "-j needs a whole number of threads from 1 up, not '-1'"},
+        {{"-j4x", "a.moe"}, "-j needs a whole number of threads from 1 up, not '4x'"},
+        {{"-j", "99999999999999999999", "a.moe"},
+         "-j needs a whole number of threads from 1 up, not '99999999999999999999'"},
+    };
+    for (const auto& [args, problem] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Moe2BmpRun run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "moe2bmp: " + problem +
+                               "\nUsage: moe2bmp [-o DIR] [-j N] FILE...\n"
+                               "Try 'moe2bmp --help' for more information.\n");
+        EXPECT_EQ(dir.Names(), before);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+    }
+}
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndConvertNothing) {
+    for (const Args& args : {Args{"--help"}, Args{"a.moe", "--help", "-x"}}) {
+        const Moe2BmpRun run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("Usage: moe2bmp [-o DIR] [-j N] FILE...\n", 0), 0u) << run.out;
+        for (const char* option : {"-o DIR", "-j N", "--help", "--version", "Exit status"}) {
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(run.err, "");
+    }
+    for (const Args& args : {Args{"--version"}, Args{"-o", "out", "a.moe", "--version"}}) {
+        const Moe2BmpRun run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(std::regex_match(run.out, std::regex("moe2bmp [0-9]+\\.[0-9]+\n"))) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(dir.Names(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+}
+
+TEST_F(CommandLineTest, OptionsAreReadInEverySpelling) {
+    const std::pair<Args, std::string> cases[] = {
+        {{"-o", "out", "a.moe"}, "a.bmp"},
+        {{"-oout", "a.moe"}, "a.bmp"},
+        {{"a.moe", "-o", "out"}, "a.bmp"},
+        {{"-o", "missing", "-o", "out", "a.moe"}, "a.bmp"},
+        {{"-j1", "-o", "out", "a.moe"}, "a.bmp"},
+        {{"-j", "1000", "-oout", "a.moe"}, "a.bmp"},
+        {{"-o", "out", "--", "-dash.moe"}, "-dash.bmp"},
+    };
+    for (const auto& [args, written] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Moe2BmpRun run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out + run.err, "");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out" / written));
+        std::filesystem::remove(dir / "out" / written);
+        EXPECT_EQ(dir.Names(), before);
+    }
+}
+
+}  // namespace

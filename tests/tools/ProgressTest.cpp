@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "RunMoe2Bmp.h"
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace moetest;
+using Args = std::vector<std::string>;
+
+// What a terminal shows after `bytes`: carriage returns, "erase to the end of the line"
+// and newlines are carried out, everything else is printed.
+std::string Screen(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::string& line = lines.back();
+        if (bytes[i] == '\r') {
+            column = 0;
+        } else if (bytes[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (bytes.compare(i, 3, "\033[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            i += 2;
+        } else {
+            if (column < line.size()) {
+                line[column] = bytes[i];
+            } else {
+                line.push_back(bytes[i]);
+            }
+            ++column;
+        }
+    }
+    std::string screen;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        screen += (i ? "\n" : "") + lines[i];
+    }
+    return screen;
+}
+
+class ProgressTest : public ::testing::Test {
+  protected:
+    // `count` files of which those at `broken` are empty.
+    Args MakeFiles(int count, std::vector<int> broken = {}) {
+        std::mt19937 random(3);
+        Args args;
+        for (int k = 0; k < count; ++k) {
+            const std::string name = "f" + std::to_string(k) + ".moe";
+            const bool empty = std::find(broken.begin(), broken.end(), k) != broken.end();
+            WriteBytes(dir / name,
+                       empty ? Bytes{} : EncodeMoe(MakePicture(9, 4, Texture::Mixed, random)));
+            args.push_back(name);
+        }
+        return args;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ProgressTest, NothingButFailuresWhenStandardErrorIsNotATerminal) {
+    const Args files = MakeFiles(60, {17});
+    Moe2BmpRun run = RunMoe2Bmp(files, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "moe2bmp: f17.moe: the file is empty\n");
+
+    const Args good(files.begin(), files.begin() + 17);
+    run = RunMoe2Bmp(good, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+TEST_F(ProgressTest, OnATerminalTheProgressLineGivesWayToFailuresAndIsErased) {
+    Args args = MakeFiles(30, {0, 12, 29});
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        args.insert(args.begin(), {"-j", threads});
+        const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path(), Stderr::Terminal);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("/30"), std::string::npos) << "no progress shown";
+        EXPECT_EQ(Screen(run.err),
+                  "moe2bmp: f0.moe: the file is empty\n"
+                  "moe2bmp: f12.moe: the file is empty\n"
+                  "moe2bmp: f29.moe: the file is empty\n");
+        args.erase(args.begin(), args.begin() + 2);
+    }
+}
+
+TEST_F(ProgressTest, OneFileOnATerminalShowsNoProgress) {
+    const Moe2BmpRun run = RunMoe2Bmp(MakeFiles(1), dir.Path(), Stderr::Terminal);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace moetest {
+
+enum class Stderr { File, Terminal };
+
+struct Moe2BmpRun {
+    int status = -1;  // the exit status; 128 + the signal's number when one ended it
+    std::string out;
+    std::string err;  // with a terminal: every byte the terminal received
+};
+
+// Runs the built moe2bmp with `args` in `folder` as a child process and waits for it.
+// `beforeExec` runs in the child, for limits of its own.
+Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                      Stderr stderrTo = Stderr::File, const std::function<void()>& beforeExec = {});
+
+}  // namespace moetest

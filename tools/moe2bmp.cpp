@@ -1,0 +1,91 @@
+// moe2bmp: the window's conversion for scripts and machines without a display.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "BatchPlan.h"
+#include "BatchRun.h"
+#include "CommandLine.h"
+#include "StatusLine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSuccess = 0;
+constexpr int kSomeNotWritten = 1;
+constexpr int kUsageError = 2;
+
+constexpr const char* kUsage = "Usage: moe2bmp [-o DIR] [-j N] FILE...\n";
+
+constexpr const char* kHelp =
+    "Converts MOE image files into 24-bit BMP files, in the order given. Each BMP file is\n"
+    "named after its MOE file up to the first \".\", with \".bmp\" appended; an existing\n"
+    "file of that name is replaced. When two files give the same name, the one later on\n"
+    "the command line wins; a file whose output would replace one of the input files is\n"
+    "not converted. Nothing is printed on success; each file that could not be converted\n"
+    "gets one line on standard error.\n"
+    "\n"
+    "  -o DIR     write the BMP files into the folder DIR (default: each FILE's folder)\n"
+    "  -j N       convert with N threads (default: one per core)\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every file was converted, 1 when some were not, 2 for a usage\n"
+    "error.\n";
+
+int Misuse(const std::string& problem) {
+    std::fprintf(stderr, "moe2bmp: %s\n%sTry 'moe2bmp --help' for more information.\n",
+                 problem.c_str(), kUsage);
+    return kUsageError;
+}
+
+// Why `folder` cannot take the output files; empty when it can.
+std::string FolderProblem(const fs::path& folder) {
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (!fs::exists(status)) {
+        return "no such folder: " + folder.native();
+    }
+    if (!fs::is_directory(status)) {
+        return "not a folder: " + folder.native();
+    }
+    return {};
+}
+
+int Convert(const BatchOptions& options) {
+    if (options.outputFolder) {
+        if (const std::string problem = FolderProblem(*options.outputFolder); !problem.empty()) {
+            return Misuse(problem);
+        }
+    }
+    const BatchPlan plan = PlanBatch(options.files, options.outputFolder);
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    StatusLine status(stderr, plan.entries.size(), ::isatty(STDERR_FILENO) == 1);
+    return RunBatch(plan, threads, status) ? kSuccess : kSomeNotWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int programName = argc > 0 ? 1 : 0;
+    const CommandLine line = ParseCommandLine({argv + programName, argv + argc});
+    if (const auto* options = std::get_if<BatchOptions>(&line)) {
+        return Convert(*options);
+    }
+    if (const auto* error = std::get_if<UsageError>(&line)) {
+        return Misuse(error->problem);
+    }
+    if (std::holds_alternative<ShowHelp>(line)) {
+        std::printf("%s\n%s", kUsage, kHelp);
+    } else {
+        std::printf("moe2bmp %s\n", MOE2BMP_VERSION);
+    }
+    return kSuccess;
+}
