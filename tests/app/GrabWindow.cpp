@@ -1,0 +1,23 @@
+// Saves a picture of one window of the X server, taken from outside the program that shows
+// it. Usage: grab_window WINDOW-ID OUTPUT.png
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: grab_window WINDOW-ID OUTPUT.png\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+    const WId window = std::stoul(argv[1], nullptr, 0);
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window);
+    if (picture.isNull() || !picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "grab_window: cannot grab window %s into %s\n", argv[1], argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "ui/CnvMain.h"
+
+#include <array>
+
+#include "vcl/Application.h"
+#include "vcl/Layout.h"
+#include "vcl/Process.h"
+
+TMainWindow* MainWindow = nullptr;
+
+namespace {
+
+using W = TMainWindow;
+
+// The window's design. Labels size themselves to their captions unless AutoSize is off; the
+// sizes given are the design's.
+constexpr const char* kFace = "ＭＳ Ｐゴシック";
+
+const std::array<TControlLayout<W>, 19> kControls = {{
+    {.Field = &W::Label1,
+     .Name = "Label1",
+     .Left = 8,
+     .Top = 48,
+     .Width = 67,
+     .Height = 12,
+     .Caption = "入力フォルダ"},
+    {.Field = &W::Label2,
+     .Name = "Label2",
+     .Left = 232,
+     .Top = 48,
+     .Width = 65,
+     .Height = 12,
+     .Caption = "入力ファイル"},
+    {.Field = &W::Label3,
+     .Name = "Label3",
+     .Left = 456,
+     .Top = 48,
+     .Width = 67,
+     .Height = 12,
+     .Caption = "出力フォルダ"},
+    {.Field = &W::Label4,
+     .Name = "Label4",
+     .Left = 8,
+     .Top = 8,
+     .Width = 48,
+     .Height = 12,
+     .Caption = "変換進捗"},
+    {.Field = &W::Label5,
+     .Name = "Label5",
+     .Left = 8,
+     .Top = 408,
+     .Width = 73,
+     .Height = 12,
+     .Caption = "入力フォルダ："},
+    {.Field = &W::Label6,
+     .Name = "Label6",
+     .Left = 8,
+     .Top = 424,
+     .Width = 73,
+     .Height = 12,
+     .Caption = "出力フォルダ："},
+    {.Field = NoField<TLabel, W>,
+     .Name = "SrcFoldLabel",
+     .Left = 88,
+     .Top = 408,
+     .Width = 4,
+     .Height = 12},
+    {.Field = NoField<TLabel, W>,
+     .Name = "DstFoldLabel",
+     .Left = 88,
+     .Top = 424,
+     .Width = 4,
+     .Height = 12},
+    {.Field = &W::SrcLabel,
+     .Name = "SrcLabel",
+     .Left = 88,
+     .Top = 408,
+     .Width = 585,
+     .Height = 12,
+     .AutoSize = false},
+    {.Field = &W::DstLabel,
+     .Name = "DstLabel",
+     .Left = 88,
+     .Top = 424,
+     .Width = 585,
+     .Height = 12,
+     .AutoSize = false},
+    {.Field = &W::ExecButton,
+     .Name = "ExecButton",
+     .Left = 392,
+     .Top = 8,
+     .Width = 89,
+     .Height = 33,
+     .Caption = "変換開始",
+     .FontHeight = -16,
+     .TabOrder = 0},
+    {.Field = &W::VerInfoButton,
+     .Name = "VerInfoButton",
+     .Left = 488,
+     .Top = 8,
+     .Width = 89,
+     .Height = 33,
+     .Caption = "バージョン情報",
+     .TabOrder = 1,
+     .Event = &W::VerInfoButtonClick},
+    {.Field = &W::ExitButton,
+     .Name = "ExitButton",
+     .Left = 584,
+     .Top = 8,
+     .Width = 89,
+     .Height = 33,
+     .Caption = "終了",
+     .FontHeight = -20,
+     .TabOrder = 2,
+     .Event = &W::ExitButtonClick},
+    // The bar is always drawn as one continuous bar.
+    {.Field = &W::ConvBar,
+     .Name = "ConvBar",
+     .Left = 8,
+     .Top = 24,
+     .Width = 377,
+     .Height = 17,
+     .Min = 0,
+     .Max = 100,
+     .TabOrder = 3},
+    {.Field = &W::SrcDrive,
+     .Name = "SrcDrive",
+     .Left = 8,
+     .Top = 64,
+     .Width = 217,
+     .Height = 18,
+     .TabOrder = 4,
+     .Event = &W::SrcDriveChange},
+    {.Field = &W::SrcFold,
+     .Name = "SrcFold",
+     .Left = 8,
+     .Top = 88,
+     .Width = 217,
+     .Height = 313,
+     .ItemHeight = 16,
+     .TabOrder = 5,
+     .Event = &W::SrcFoldChange},
+    {.Field = &W::DstDrive,
+     .Name = "DstDrive",
+     .Left = 456,
+     .Top = 64,
+     .Width = 217,
+     .Height = 18,
+     .TabOrder = 6,
+     .Event = &W::DstDriveChange},
+    {.Field = &W::DstFold,
+     .Name = "DstFold",
+     .Left = 456,
+     .Top = 88,
+     .Width = 217,
+     .Height = 313,
+     .ItemHeight = 16,
+     .TabOrder = 7,
+     .Event = &W::DstFoldChange},
+    {.Field = &W::FileList,
+     .Name = "FileList",
+     .Left = 232,
+     .Top = 64,
+     .Width = 217,
+     .Height = 337,
+     .ItemHeight = 12,
+     .Mask = "*.moe",
+     .MultiSelect = true,
+     .TabOrder = 8},
+}};
+
+const TFormLayout<W> kLayout = {
+    .Caption = "「ミナトリウム」 ビットマップコンバータ Ver1.00",
+    .Left = 243,
+    .Top = 172,
+    .ClientWidth = 681,
+    .ClientHeight = 441,
+    .BorderStyle = bsSingle,
+    .BorderIcons = biSystemMenu | biMinimize,
+    .FontName = kFace,
+    .FontHeight = -12,
+    .OnCreate = &W::FormCreate,
+    .Controls = kControls,
+};
+
+}  // namespace
+
+TMainWindow::TMainWindow(TComponent* Owner) : TForm(Owner) {
+    LoadLayout(*this, kLayout);
+}
+
+void TMainWindow::FormCreate(TObject*) {
+    ConvFlag = false;
+    SrcLabel->SetCaption(SrcFold->Directory());
+    DstLabel->SetCaption(DstFold->Directory());
+}
+
+void TMainWindow::SrcDriveChange(TObject*) {
+    // Moving SrcFold runs SrcFoldChange inside this call; the steps after it then find
+    // FileList and SrcLabel in place already.
+    SrcFold->SetDrive(SrcDrive->Drive());
+    FileList->SetDrive(SrcFold->Drive());
+    FileList->SetDirectory(SrcFold->Directory());
+    SrcLabel->SetCaption(FileList->Directory());
+}
+
+void TMainWindow::SrcFoldChange(TObject*) {
+    FileList->SetDirectory(SrcFold->Directory());
+    SrcLabel->SetCaption(FileList->Directory());
+}
+
+void TMainWindow::DstDriveChange(TObject*) {
+    DstFold->SetDrive(DstDrive->Drive());
+    DstLabel->SetCaption(DstFold->Directory());
+}
+
+void TMainWindow::DstFoldChange(TObject*) {
+    DstLabel->SetCaption(DstFold->Directory());
+}
+
+void TMainWindow::VerInfoButtonClick(TObject*) {
+    Application->MessageBox(
+        " 「ミナトリウム」 ビットマップコンバータ Ver1.00\r\n"
+        " プログラム制作：本ツールの開発者一同\r\n"
+        " Copyright (C) 本ツールの開発者一同 All rights reserved.",
+        "バージョン情報");
+}
+
+void TMainWindow::ExitButtonClick(TObject*) {
+    ConvFlag = false;
+    ExitProcess(0);
+}

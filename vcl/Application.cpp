@@ -1,0 +1,134 @@
+#include "vcl/Application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <future>
+#include <memory>
+
+#include "vcl/Bridge.h"
+#include "vcl/Exception.h"
+#include "vcl/Form.h"
+#include "vcl/QtText.h"
+#include "vcl/Synchronize.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The window system's application. It keeps references to its arguments, and the program
+// takes none from its command line, so it gets a fixed set that outlives it.
+int qtArgc = 1;
+char qtProgramName[] = "bmpconv";
+char* qtArgv[] = {qtProgramName, nullptr};
+QApplication* qtApplication = nullptr;
+
+// The window font's face as the layout names it, drawn with an installed Japanese gothic of
+// the same metrics.
+void SubstituteWindowFont() {
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+}
+
+QWidget* BoxParent() {
+    TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    return main != nullptr ? main->Widget() : nullptr;
+}
+
+QMessageBox* MakeBox(QMessageBox::Icon icon, const std::string& text, const std::string& caption) {
+    auto* box = new QMessageBox(BoxParent());
+    box->setIcon(icon);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(vcl::ToBoxText(text));
+    box->setWindowTitle(vcl::ToQString(caption));
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+void ShowModal(QMessageBox* box) {
+    // The box goes with its parent if that is destroyed while the box is up.
+    QPointer<QMessageBox> guard(box);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    delete guard.data();
+}
+
+}  // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {
+    if (Application != nullptr) {
+        throw Exception("TApplication: there is one application object per process");
+    }
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    mainForm_ = nullptr;
+    if (initialized_) {
+        vcl::CloseBridge();
+        delete qtApplication;
+        qtApplication = nullptr;
+    }
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    if (initialized_) {
+        return;
+    }
+    qtApplication = new QApplication(qtArgc, qtArgv);
+    // Run ends when the main form closes, whatever other window is still up.
+    QApplication::setQuitOnLastWindowClosed(false);
+    SubstituteWindowFont();
+    vcl::OpenBridge(qtApplication);
+    initialized_ = true;
+}
+
+void TApplication::FormCreated(TForm* form) {
+    if (mainForm_ == nullptr) {
+        mainForm_ = form;
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr || !initialized_) {
+        return;
+    }
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::MessageBox(const std::string& text, const std::string& caption) {
+    if (vcl::OnWindowThread()) {
+        ShowModal(MakeBox(QMessageBox::NoIcon, text, caption));
+        return;
+    }
+    // The box lives on the window's thread; only this thread waits. The connection holds the
+    // only promise, so the wait also ends if the box is destroyed unclosed.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> waited = closed->get_future();
+    Synchronize([&text, &caption, closed]() mutable {
+        QMessageBox* box = MakeBox(QMessageBox::NoIcon, text, caption);
+        box->setWindowModality(Qt::NonModal);
+        QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)]() mutable {
+            if (closed) {
+                closed->set_value();
+                closed.reset();
+            }
+            box->deleteLater();
+        });
+        box->show();
+    });
+    waited.wait();
+}
+
+void TApplication::ShowException(const Exception& e) {
+    if (!vcl::OnWindowThread()) {
+        Synchronize([&] { ShowException(e); });
+        return;
+    }
+    ShowModal(MakeBox(QMessageBox::Critical, e.Message(), title_));
+}

@@ -1,0 +1,29 @@
+#include "vcl/Component.h"
+
+#include <algorithm>
+
+TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
+    if (owner_ != nullptr) {
+        owner_->components_.push_back(this);
+    }
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner_ != nullptr) {
+        std::erase(owner_->components_, this);
+    }
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+    const auto found = std::find_if(components_.begin(), components_.end(),
+                                    [name](const TComponent* c) { return c->Name() == name; });
+    return found == components_.end() ? nullptr : *found;
+}
+
+void TComponent::DestroyComponents() {
+    // Each destructor takes itself out of the list.
+    while (!components_.empty()) {
+        delete components_.back();
+    }
+}

@@ -1,0 +1,61 @@
+#include "vcl/DriveComboBox.h"
+
+#include <QComboBox>
+#include <QMetaObject>
+#include <QStyle>
+#include <functional>
+
+#include "vcl/Dispatch.h"
+#include "vcl/Drives.h"
+#include "vcl/Form.h"
+#include "vcl/ListItems.h"
+#include "vcl/QtText.h"
+
+namespace {
+
+// Reports its first showing, from the event loop once the window is up.
+class DriveComboWidget : public QComboBox {
+  public:
+    DriveComboWidget(QWidget* parent, std::function<void()> firstShown)
+        : QComboBox(parent), firstShown_(std::move(firstShown)) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QComboBox::showEvent(event);
+        if (firstShown_) {
+            QMetaObject::invokeMethod(this, std::move(firstShown_), Qt::QueuedConnection);
+            firstShown_ = nullptr;
+        }
+    }
+
+  private:
+    std::function<void()> firstShown_;
+};
+
+QComboBox* Combo(QWidget* widget) {
+    return static_cast<QComboBox*>(widget);
+}
+
+}  // namespace
+
+TDriveComboBox::TDriveComboBox(TForm* Owner)
+    : TWinControl(Owner, new DriveComboWidget(Owner->Widget(), [this] {
+                      vcl::Dispatch([this] { vcl::Fire(OnChange, this); });
+                  })) {
+    QComboBox* combo = Combo(Widget());
+    const QIcon icon = combo->style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const std::string start = vcl::DriveOf(vcl::StartFolder());
+    for (const TDrive& drive : vcl::Drives()) {
+        combo->addItem(icon, vcl::ToQString(drive.Root + " [" + drive.Label + "]"),
+                       QByteArray::fromStdString(drive.Root));
+        if (drive.Root == start) {
+            combo->setCurrentIndex(combo->count() - 1);
+        }
+    }
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [this] { vcl::Dispatch([this] { vcl::Fire(OnChange, this); }); });
+}
+
+std::string TDriveComboBox::Drive() const {
+    return Combo(Widget())->currentData(vcl::kBytesRole).toByteArray().toStdString();
+}

@@ -1,0 +1,127 @@
+#include "vcl/Drives.h"
+
+#include <QStorageInfo>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "vcl/Folders.h"
+#include "vcl/QtText.h"
+
+namespace {
+
+class MountedVolumes : public TDriveSource {
+  public:
+    std::vector<TDrive> Drives() const override {
+        std::vector<TDrive> drives;
+        for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+            if (!volume.isValid() || !volume.isReady()) {
+                continue;
+            }
+            const QString label =
+                volume.name().isEmpty() ? QString::fromLocal8Bit(volume.device()) : volume.name();
+            drives.push_back({vcl::ToStdString(volume.rootPath()), vcl::ToStdString(label)});
+        }
+        return drives;
+    }
+
+    std::string StartFolder() const override {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        return error ? std::string("/") : folder.string();
+    }
+};
+
+struct DriveTable {
+    std::vector<TDrive> drives;
+    std::string startFolder;
+    std::map<std::string, std::string> currentFolders;  // by root
+};
+
+DriveTable MakeTable(const TDriveSource& source) {
+    DriveTable table;
+    for (TDrive& drive : source.Drives()) {
+        drive.Root = vcl::NormalFolder(drive.Root);
+        const bool known = std::any_of(table.drives.begin(), table.drives.end(),
+                                       [&](const TDrive& d) { return d.Root == drive.Root; });
+        if (!known) {  // a volume mounted twice at one place is one drive
+            table.drives.push_back(std::move(drive));
+        }
+    }
+    std::sort(table.drives.begin(), table.drives.end(),
+              [](const TDrive& a, const TDrive& b) { return a.Root < b.Root; });
+    table.startFolder = vcl::NormalFolder(source.StartFolder());
+    return table;
+}
+
+std::optional<DriveTable>& Installed() {
+    static std::optional<DriveTable> table;
+    return table;
+}
+
+DriveTable& Table() {
+    std::optional<DriveTable>& table = Installed();
+    if (!table) {
+        table = MakeTable(*SystemDrives());
+    }
+    return *table;
+}
+
+// Whether `folder` is `root` or lies below it.
+bool IsUnder(const std::string& folder, const std::string& root) {
+    if (folder.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    return folder.size() == root.size() || root.back() == '/' || folder[root.size()] == '/';
+}
+
+}  // namespace
+
+std::unique_ptr<TDriveSource> SystemDrives() {
+    return std::make_unique<MountedVolumes>();
+}
+
+void UseDriveSource(std::unique_ptr<TDriveSource> source) {
+    Installed() = MakeTable(*source);
+}
+
+namespace vcl {
+
+const std::vector<TDrive>& Drives() {
+    return Table().drives;
+}
+
+const std::string& StartFolder() {
+    return Table().startFolder;
+}
+
+std::string DriveOf(const std::string& folder) {
+    std::string best;
+    bool found = false;
+    for (const TDrive& drive : Table().drives) {
+        if (IsUnder(folder, drive.Root) && (!found || drive.Root.size() > best.size())) {
+            best = drive.Root;
+            found = true;
+        }
+    }
+    return best;
+}
+
+std::string CurrentFolderOf(const std::string& root) {
+    DriveTable& table = Table();
+    if (const auto it = table.currentFolders.find(root); it != table.currentFolders.end()) {
+        return it->second;
+    }
+    if (!root.empty() && DriveOf(table.startFolder) == root) {
+        return table.startFolder;
+    }
+    return root;
+}
+
+void RememberFolder(const std::string& folder) {
+    Table().currentFolders[DriveOf(folder)] = folder;
+}
+
+}  // namespace vcl

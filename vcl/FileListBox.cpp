@@ -1,0 +1,97 @@
+#include "vcl/FileListBox.h"
+
+#include <QListWidget>
+
+#include "vcl/Drives.h"
+#include "vcl/Exception.h"
+#include "vcl/Folders.h"
+#include "vcl/Form.h"
+#include "vcl/ListItems.h"
+#include "vcl/QtText.h"
+
+namespace {
+QListWidget* List(QWidget* widget) {
+    return static_cast<QListWidget*>(widget);
+}
+}  // namespace
+
+TFileListBox::TFileListBox(TForm* Owner)
+    : TWinControl(Owner, new QListWidget(Owner->Widget())),
+      delegate_(new vcl::ItemDelegate(Widget())) {
+    QListWidget* list = List(Widget());
+    list->setItemDelegate(delegate_);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const std::string& start = vcl::StartFolder();
+    Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
+}
+
+TFileListBox::~TFileListBox() = default;
+
+void TFileListBox::SetDirectory(const std::string& folder) {
+    const std::string target = vcl::NormalFolder(folder);
+    if (target == directory_) {
+        return;
+    }
+    const auto names = vcl::ReadFiles(target, mask_);
+    if (!names) {
+        throw Exception(vcl::CannotEnter(target));
+    }
+    Show(target, *names);
+}
+
+void TFileListBox::SetDrive(const std::string& root) {
+    const std::string drive = vcl::NormalFolder(root);
+    if (drive == vcl::DriveOf(directory_)) {
+        return;
+    }
+    SetDirectory(vcl::CurrentFolderOf(drive));
+}
+
+void TFileListBox::SetMask(const std::string& mask) {
+    mask_ = mask;
+    Show(directory_, vcl::ReadFiles(directory_, mask_).value_or(std::vector<std::string>{}));
+}
+
+void TFileListBox::SetMultiSelect(bool multiSelect) {
+    multiSelect_ = multiSelect;
+    List(Widget())->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
+}
+
+int TFileListBox::ItemHeight() const {
+    return delegate_->ItemHeight();
+}
+
+void TFileListBox::SetItemHeight(int height) {
+    delegate_->SetItemHeight(height);
+    List(Widget())->doItemsLayout();
+}
+
+int TFileListBox::ItemCount() const {
+    return List(Widget())->count();
+}
+
+std::string TFileListBox::Item(int index) const {
+    const QListWidgetItem* item = List(Widget())->item(index);
+    return item != nullptr ? vcl::ItemBytes(item) : std::string();
+}
+
+bool TFileListBox::Selected(int index) const {
+    const QListWidgetItem* item = List(Widget())->item(index);
+    return item != nullptr && item->isSelected();
+}
+
+int TFileListBox::SelCount() const {
+    return static_cast<int>(List(Widget())->selectedItems().size());
+}
+
+void TFileListBox::Show(const std::string& folder, const std::vector<std::string>& names) {
+    directory_ = folder;
+    vcl::RememberFolder(folder);
+    QListWidget* list = List(Widget());
+    list->clear();
+    for (const std::string& name : names) {
+        vcl::MakeItem(list, name, vcl::ToQString(name));
+    }
+}

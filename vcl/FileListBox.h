@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vcl/Control.h"
+
+namespace vcl {
+class ItemDelegate;
+}
+
+// The file picker: the plain files of one folder whose names match Mask, letter case ignored,
+// without folders and hidden files (names beginning with "."), sorted by name ignoring case.
+// With MultiSelect on, the user selects any number of entries: click, Shift+click for a range,
+// Ctrl+click to add or remove one. Starts in the folder the process started in.
+class TFileListBox : public TWinControl {
+  public:
+    explicit TFileListBox(TForm* Owner);
+    ~TFileListBox() override;
+
+    // The folder listed: a full path, ending in "/" only at "/". Setting another folder
+    // re-reads the list and leaves nothing selected; setting the folder it holds does nothing
+    // and keeps the selection. A folder that cannot be read raises Exception and changes
+    // nothing.
+    const std::string& Directory() const { return directory_; }
+    void SetDirectory(const std::string& folder);
+
+    // Setting the drive of its folder does nothing; another drive moves the list to that
+    // drive's current folder (vcl/Drives.h), as SetDirectory does.
+    void SetDrive(const std::string& root);
+
+    // A pattern of "*" (any run of characters) and "?" (one character). Setting it re-reads
+    // the list; a folder that cannot be read then lists nothing.
+    const std::string& Mask() const { return mask_; }
+    void SetMask(const std::string& mask);
+
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool multiSelect);
+
+    int ItemHeight() const;
+    void SetItemHeight(int height);
+
+    // The entries: each one's text is the file's name as the file system gives it, without the
+    // folder. Asked for an index outside 0..ItemCount()-1, Item gives "" and Selected false.
+    int ItemCount() const;
+    std::string Item(int index) const;
+    bool Selected(int index) const;
+    int SelCount() const;
+
+  private:
+    void Show(const std::string& folder, const std::vector<std::string>& names);
+
+    std::string directory_;
+    std::string mask_ = "*";
+    bool multiSelect_ = false;
+    vcl::ItemDelegate* delegate_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+// Inside the layer only: folders on disk as the pickers read them. Names are the bytes the
+// file system gives, so a path built from them opens the same file.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+// `path` as a full path without "." or ".." parts, ending in "/" only when it is "/"; "" stays
+// "" (no folder).
+std::string NormalFolder(const std::string& path);
+
+// `name` appended to `folder` with one separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The names of the folder's sub-folders, without hidden ones (names beginning with "."),
+// sorted by name ignoring letter case; nothing when the folder cannot be read.
+std::optional<std::vector<std::string>> ReadSubFolders(const std::string& folder);
+
+// The names of the folder's plain files that match `mask` ("*" any run of characters, "?" one;
+// letter case ignored), without hidden ones, sorted by name ignoring letter case; nothing when
+// the folder cannot be read.
+std::optional<std::vector<std::string>> ReadFiles(const std::string& folder,
+                                                  const std::string& mask);
+
+// The message of the Exception raised for a folder that cannot be entered.
+std::string CannotEnter(const std::string& folder);
+
+}  // namespace vcl

@@ -1,0 +1,156 @@
+#include "vcl/Form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "vcl/Application.h"
+#include "vcl/Control.h"
+#include "vcl/QtFont.h"
+#include "vcl/QtText.h"
+
+namespace {
+
+// The window itself: ends the application's run when it is the main form and closes.
+class FormWidget : public QWidget {
+  public:
+    explicit FormWidget(TForm* form) : form_(form) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && Application != nullptr && Application->MainForm() == form_) {
+            QCoreApplication::quit();
+        }
+    }
+
+  private:
+    TForm* form_;
+};
+
+}  // namespace
+
+TForm::TForm(TComponent* Owner) : TComponent(Owner), widget_(new FormWidget(this)) {
+    // The window's colour is the platform's button face, as the class library's forms have.
+    widget_->setBackgroundRole(QPalette::Button);
+    widget_->setAutoFillBackground(true);
+    ApplyWindowFlags();
+}
+
+TForm::~TForm() {
+    // The controls' widgets are children of the window's: they go first.
+    DestroyComponents();
+    delete widget_;
+}
+
+std::string TForm::Caption() const {
+    return vcl::ToStdString(widget_->windowTitle());
+}
+
+void TForm::SetCaption(const std::string& caption) {
+    widget_->setWindowTitle(vcl::ToQString(caption));
+}
+
+int TForm::Left() const {
+    return widget_->x();
+}
+int TForm::Top() const {
+    return widget_->y();
+}
+void TForm::SetPosition(int left, int top) {
+    widget_->move(left, top);
+}
+
+int TForm::ClientWidth() const {
+    return widget_->width();
+}
+int TForm::ClientHeight() const {
+    return widget_->height();
+}
+
+void TForm::SetClientSize(int width, int height) {
+    if (borderStyle_ == bsSingle) {
+        widget_->setFixedSize(width, height);
+    } else {
+        widget_->setMinimumSize(0, 0);
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        widget_->resize(width, height);
+    }
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    SetClientSize(ClientWidth(), ClientHeight());
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    borderIcons_ = icons;
+    ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((borderIcons_ & biSystemMenu) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if ((borderIcons_ & biMinimize) != 0) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if ((borderIcons_ & biMaximize) != 0) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    // Changing the flags hides a shown window.
+    const bool visible = widget_->isVisible();
+    widget_->setWindowFlags(flags);
+    if (visible) {
+        widget_->show();
+    }
+}
+
+TFont TForm::Font() const {
+    return vcl::ToTFont(widget_->font());
+}
+void TForm::SetFont(const TFont& font) {
+    widget_->setFont(vcl::ToQFont(font));
+}
+
+void TForm::Show() {
+    widget_->show();
+    if (shown_) {
+        return;
+    }
+    shown_ = true;
+    for (TWinControl* control : TabOrdered()) {
+        QWidget* w = control->Widget();
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+}
+
+void TForm::Close() {
+    widget_->close();
+}
+
+std::vector<TWinControl*> TForm::TabOrdered() const {
+    std::vector<TWinControl*> order;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(Components(i));
+        if (control != nullptr && control->TabOrder() >= 0) {
+            order.push_back(control);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
+    return order;
+}
+
+void TForm::UpdateTabOrder() {
+    const std::vector<TWinControl*> order = TabOrdered();
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vcl/Component.h"
+#include "vcl/Font.h"
+
+class QWidget;
+class TWinControl;
+
+// bsSizeable: the user may resize the window; bsSingle: its size is fixed.
+enum TFormBorderStyle { bsSizeable, bsSingle };
+
+// The buttons of the title bar, or-ed together. Close comes with the system menu.
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = unsigned;
+
+// A top-level window. Its controls are the components it owns; a later control lies above an
+// earlier one at the same place. Nothing is visible until Show.
+class TForm : public TComponent {
+  public:
+    explicit TForm(TComponent* Owner);
+    ~TForm() override;
+
+    // The title bar text, exactly as given.
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // Position of the window's outer top-left corner on the screen.
+    int Left() const;
+    int Top() const;
+    void SetPosition(int left, int top);
+
+    // Size of the client area, the part inside the frame.
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientSize(int width, int height);
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons icons);
+
+    // Every control without a font of its own uses this one.
+    TFont Font() const;
+    void SetFont(const TFont& font);
+
+    // Shows the window. The first time, the control first in the tab order that takes the
+    // focus gets it.
+    void Show();
+    // Closes the window; closing the application's main form ends Application->Run.
+    void Close();
+
+    QWidget* Widget() const { return widget_; }
+
+  private:
+    friend class TWinControl;
+    // The controls in the tab order, lowest TabOrder first.
+    std::vector<TWinControl*> TabOrdered() const;
+    // Lays Tab's path through the controls by their TabOrder.
+    void UpdateTabOrder();
+    void ApplyWindowFlags();
+
+    QWidget* widget_;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    bool shown_ = false;
+};

@@ -1,0 +1,163 @@
+#pragma once
+
+// A form's layout as data, the way the class library keeps a form's design: the window's
+// settings and one row per control, from which LoadLayout builds the form.
+
+#include <span>
+#include <type_traits>
+#include <variant>
+
+#include "vcl/Button.h"
+#include "vcl/DirectoryListBox.h"
+#include "vcl/DriveComboBox.h"
+#include "vcl/Exception.h"
+#include "vcl/FileListBox.h"
+#include "vcl/Font.h"
+#include "vcl/Form.h"
+#include "vcl/Label.h"
+#include "vcl/ProgressBar.h"
+
+// One control. `Field` is the form's member that receives it and also says its kind; a
+// control with no member of its own takes a null member of its kind (NoField). Settings that
+// do not belong to the kind are ignored; an event on a kind that has none raises Exception.
+template <class Form>
+struct TControlLayout {
+    using Handler = void (Form::*)(TObject* Sender);
+    template <class Control>
+    using FieldOf = Control* Form::*;
+
+    std::variant<FieldOf<TLabel>, FieldOf<TButton>, FieldOf<TProgressBar>, FieldOf<TDriveComboBox>,
+                 FieldOf<TDirectoryListBox>, FieldOf<TFileListBox>>
+        Field;
+    const char* Name;
+    int Left, Top, Width, Height;
+    const char* Caption = "";  // labels and buttons
+    int FontHeight = 0;        // 0: the form's font; else the form's face at this height
+    bool AutoSize = true;      // labels
+    int ItemHeight = 0;        // folder and file lists; 0 keeps the list's own
+    const char* Mask = "*";    // file lists
+    bool MultiSelect = false;  // file lists
+    int Min = 0, Max = 100;    // progress bars
+    int TabOrder = -1;         // windowed controls; -1: outside the tab order
+    // OnClick of a button, OnChange of a drive or folder picker; other kinds take none.
+    Handler Event = nullptr;
+};
+
+template <class Control, class Form>
+constexpr Control* Form::*NoField = nullptr;
+
+template <class Form>
+struct TFormLayout {
+    const char* Caption;
+    int Left, Top;
+    int ClientWidth, ClientHeight;
+    TFormBorderStyle BorderStyle;
+    TBorderIcons BorderIcons;
+    const char* FontName;
+    int FontHeight;
+    // Runs once the controls exist, before the form is first shown.
+    void (Form::*OnCreate)(TObject* Sender);
+    std::span<const TControlLayout<Form>> Controls;
+};
+
+namespace vcl {
+
+template <class Member>
+struct ControlOf;
+template <class Control, class Form>
+struct ControlOf<Control * Form::*> {
+    using type = Control;
+};
+
+template <class Form>
+void ApplySettings(TLabel& label, const TControlLayout<Form>& row) {
+    label.SetAutoSize(row.AutoSize);
+    label.SetCaption(row.Caption);
+}
+
+template <class Form>
+void ApplySettings(TButton& button, const TControlLayout<Form>& row) {
+    button.SetCaption(row.Caption);
+}
+
+template <class Form>
+void ApplySettings(TProgressBar& bar, const TControlLayout<Form>& row) {
+    bar.SetMin(row.Min);
+    bar.SetMax(row.Max);
+}
+
+template <class Form>
+void ApplySettings(TDriveComboBox&, const TControlLayout<Form>&) {}
+
+template <class Form>
+void ApplySettings(TDirectoryListBox& list, const TControlLayout<Form>& row) {
+    if (row.ItemHeight > 0) {
+        list.SetItemHeight(row.ItemHeight);
+    }
+}
+
+template <class Form>
+void ApplySettings(TFileListBox& list, const TControlLayout<Form>& row) {
+    if (row.ItemHeight > 0) {
+        list.SetItemHeight(row.ItemHeight);
+    }
+    list.SetMultiSelect(row.MultiSelect);
+    list.SetMask(row.Mask);
+}
+
+template <class Form, class Control>
+void BindEvent(Form& form, Control& control, typename TControlLayout<Form>::Handler handler) {
+    if (handler == nullptr) {
+        return;
+    }
+    const auto call = [&form, handler](TObject* sender) { (form.*handler)(sender); };
+    if constexpr (std::is_same_v<Control, TButton>) {
+        control.OnClick = call;
+    } else if constexpr (std::is_same_v<Control, TDriveComboBox> ||
+                         std::is_same_v<Control, TDirectoryListBox>) {
+        control.OnChange = call;
+    } else {
+        throw Exception("layout: " + control.Name() + " takes no event");
+    }
+}
+
+}  // namespace vcl
+
+// Builds `form` from `layout`: the window's settings, then the controls in the order of the
+// rows (which is their stacking order), then runs OnCreate.
+template <class Form>
+void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
+    form.SetBorderStyle(layout.BorderStyle);
+    form.SetBorderIcons(layout.BorderIcons);
+    form.SetCaption(layout.Caption);
+    form.SetPosition(layout.Left, layout.Top);
+    form.SetClientSize(layout.ClientWidth, layout.ClientHeight);
+    const TFont font{layout.FontName, layout.FontHeight};
+    form.SetFont(font);
+    for (const TControlLayout<Form>& row : layout.Controls) {
+        std::visit(
+            [&](auto field) {
+                using Control = typename vcl::ControlOf<decltype(field)>::type;
+                auto* control = new Control(&form);
+                control->SetName(row.Name);
+                control->SetBounds(row.Left, row.Top, row.Width, row.Height);
+                if (row.FontHeight != 0) {
+                    control->SetFont(TFont{font.Name, row.FontHeight});
+                }
+                vcl::ApplySettings(*control, row);
+                if constexpr (std::is_base_of_v<TWinControl, Control>) {
+                    if (row.TabOrder >= 0) {
+                        control->SetTabOrder(row.TabOrder);
+                    }
+                }
+                vcl::BindEvent(form, *control, row.Event);
+                if (field != nullptr) {
+                    form.*field = control;
+                }
+            },
+            row.Field);
+    }
+    if (layout.OnCreate != nullptr) {
+        (form.*layout.OnCreate)(&form);
+    }
+}

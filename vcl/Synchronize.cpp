@@ -1,0 +1,73 @@
+#include "vcl/Synchronize.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include "vcl/Bridge.h"
+#include "vcl/Exception.h"
+
+namespace vcl {
+namespace {
+
+// Guards `receiver` so that a call is never posted to a receiver being destroyed.
+std::mutex bridgeMutex;
+QObject* receiver = nullptr;
+
+}  // namespace
+
+void OpenBridge(QObject* target) {
+    std::lock_guard lock(bridgeMutex);
+    receiver = target;
+}
+
+void CloseBridge() {
+    std::lock_guard lock(bridgeMutex);
+    receiver = nullptr;
+}
+
+bool OnWindowThread() {
+    std::lock_guard lock(bridgeMutex);
+    return receiver != nullptr && QThread::currentThread() == receiver->thread();
+}
+
+void RunOnWindowThread(const std::function<void()>& call) {
+    if (OnWindowThread()) {
+        call();
+        return;
+    }
+    // The posted functor holds the only promise: if Qt drops it unrun (its receiver is
+    // destroyed), the promise breaks and the wait below ends.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> result = done->get_future();
+    {
+        std::lock_guard lock(bridgeMutex);
+        if (receiver == nullptr) {
+            throw Exception("Synchronize: there is no application to run the call");
+        }
+        QMetaObject::invokeMethod(
+            receiver,
+            [done = std::move(done), &call] {
+                try {
+                    call();
+                    done->set_value();
+                } catch (...) {
+                    done->set_exception(std::current_exception());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    try {
+        result.get();
+    } catch (const std::future_error& e) {
+        if (e.code() != std::future_errc::broken_promise) {
+            throw;
+        }
+        throw Exception("Synchronize: the application ended before the call could run");
+    }
+}
+
+}  // namespace vcl
