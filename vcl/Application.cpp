@@ -66,7 +66,6 @@ TApplication::TApplication() : TComponent(nullptr) {
 
 TApplication::~TApplication() {
     DestroyComponents();
-    mainForm_ = nullptr;
     if (initialized_) {
         vcl::CloseBridge();
         delete qtApplication;
@@ -90,6 +89,12 @@ void TApplication::Initialize() {
 void TApplication::FormCreated(TForm* form) {
     if (mainForm_ == nullptr) {
         mainForm_ = form;
+    }
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+    if (mainForm_ == form) {
+        mainForm_ = nullptr;
     }
 }
 

@@ -52,7 +52,9 @@ class TApplication : public TComponent {
     void ShowException(const Exception& e);
 
   private:
+    friend class TForm;
     void FormCreated(TForm* form);
+    void FormDestroyed(TForm* form);
 
     std::string title_;
     TForm* mainForm_ = nullptr;

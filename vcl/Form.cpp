@@ -40,6 +40,9 @@ TForm::TForm(TComponent* Owner) : TComponent(Owner), widget_(new FormWidget(this
 }
 
 TForm::~TForm() {
+    if (Application != nullptr) {
+        Application->FormDestroyed(this);
+    }
     // The controls' widgets are children of the window's: they go first.
     DestroyComponents();
     delete widget_;

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "support/MessageBoxes.h"
+#include "support/TestApplication.h"
+#include "vcl/Application.h"
+#include "vcl/Button.h"
+#include "vcl/Exception.h"
+#include "vcl/Form.h"
+
+namespace {
+
+using vcltest::CloseBoxesDuring;
+using vcltest::SeenBox;
+
+TEST(MessageBox, TextCaptionOneOkButtonNoIconModal) {
+    const std::vector<SeenBox> boxes = CloseBoxesDuring(
+        [] { Application->MessageBox("一行目\r\n二行目\r\n三行目", "バージョン情報"); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "一行目\n二行目\n三行目");
+    EXPECT_EQ(boxes[0].caption, "バージョン情報");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(boxes[0].ok);
+    EXPECT_EQ(boxes[0].modality, Qt::ApplicationModal);
+}
+
+TEST(MessageBox, StandardExceptionDisplayHasTitleAndErrorIcon) {
+    const std::vector<SeenBox> boxes =
+        CloseBoxesDuring([] { Application->ShowException(Exception("開けません。")); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "開けません。");
+    EXPECT_EQ(boxes[0].caption, vcltest::kTitle);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[0].ok);
+}
+
+TEST(Dispatch, AnExceptionFromAHandlerIsShownAndEventsGoOn) {
+    TForm form(Application);
+    auto* button = new TButton(&form);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) {
+        if (++clicks == 1) {
+            throw Exception("一度目は失敗");
+        }
+    };
+    form.Show();
+    const std::vector<SeenBox> boxes = CloseBoxesDuring([&] {
+        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "一度目は失敗");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+}
+
+// Records what its constructor saw of the reference CreateForm fills.
+class SeenForm : public TForm {
+  public:
+    static inline SeenForm** reference = nullptr;
+    static inline bool referenceWasSet = false;
+    static inline bool fail = false;
+
+    explicit SeenForm(TComponent* owner) : TForm(owner) {
+        referenceWasSet = *reference == this;
+        if (fail) {
+            throw Exception("作れません");
+        }
+    }
+};
+
+TEST(CreateForm, ReferenceIsSetDuringConstructionAndEmptiedOnFailure) {
+    SeenForm* form = nullptr;
+    SeenForm::reference = &form;
+    const int before = Application->ComponentCount();
+
+    SeenForm::fail = true;
+    EXPECT_THROW(Application->CreateForm(form), Exception);
+    EXPECT_TRUE(SeenForm::referenceWasSet);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(Application->ComponentCount(), before);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+
+    SeenForm::fail = false;
+    SeenForm::referenceWasSet = false;
+    Application->CreateForm(form);
+    EXPECT_TRUE(SeenForm::referenceWasSet);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Application->MainForm(), form);
+
+    // Closing the main form ends the run.
+    QTimer::singleShot(50, [form] { form->Close(); });
+    Application->Run();
+    EXPECT_FALSE(form->Widget()->isVisible());
+
+    delete form;  // the application forgets it
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(Application->ComponentCount(), before);
+}
+
+}  // namespace

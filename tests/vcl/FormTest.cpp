@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "vcl/Application.h"
+#include "vcl/Button.h"
+#include "vcl/Form.h"
+#include "vcl/Label.h"
+#include "vcl/ProgressBar.h"
+
+namespace {
+
+TEST(Form, FixedSizeWindowWithoutMaximizeButton) {
+    TForm form(Application);
+    form.SetBorderStyle(bsSingle);
+    form.SetBorderIcons(biSystemMenu | biMinimize);
+    form.SetCaption("「ミナトリウム」 ビットマップコンバータ Ver1.00");
+    form.SetPosition(243, 172);
+    form.SetClientSize(681, 441);
+    form.Show();
+
+    EXPECT_EQ(form.Caption(), "「ミナトリウム」 ビットマップコンバータ Ver1.00");
+    EXPECT_EQ(form.ClientWidth(), 681);
+    EXPECT_EQ(form.ClientHeight(), 441);
+    EXPECT_EQ(form.Left(), 243);
+    EXPECT_EQ(form.Top(), 172);
+    const QWidget* window = form.Widget();
+    EXPECT_EQ(window->minimumSize(), QSize(681, 441));
+    EXPECT_EQ(window->maximumSize(), QSize(681, 441));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(Form, TabFollowsTabOrderNotCreationAndTheFirstHasTheFocus) {
+    TForm form(Application);
+    form.SetClientSize(300, 200);
+    new TLabel(&form);  // takes no focus
+    auto* third = new TButton(&form);
+    auto* bar = new TProgressBar(&form);  // in the order, but never focused
+    auto* first = new TButton(&form);
+    auto* second = new TButton(&form);
+    third->SetTabOrder(3);
+    bar->SetTabOrder(1);
+    first->SetTabOrder(0);
+    second->SetTabOrder(2);
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+
+    EXPECT_EQ(QApplication::focusWidget(), first->Widget());
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{second->Widget(), third->Widget(), first->Widget()}));
+}
+
+TEST(Form, ControlsUseTheFormsFontUnlessGivenTheirOwn) {
+    TForm form(Application);
+    form.SetFont({"ＭＳ Ｐゴシック", -12});
+    auto* plain = new TButton(&form);
+    auto* large = new TButton(&form);
+    large->SetFont({"ＭＳ Ｐゴシック", -20});
+    EXPECT_EQ(plain->Font(), (TFont{"ＭＳ Ｐゴシック", -12}));
+    EXPECT_EQ(large->Font(), (TFont{"ＭＳ Ｐゴシック", -20}));
+
+    // The face is drawn with an installed Japanese gothic of its metrics.
+    const QFontInfo drawn(plain->Widget()->font());
+    EXPECT_EQ(drawn.family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(drawn.pixelSize(), 12);
+    EXPECT_TRUE(QFontMetrics(plain->Widget()->font()).inFontUcs4(U'変'));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "support/Wait.h"
+#include "vcl/Process.h"
+#include "vcl/Thread.h"
+
+namespace {
+
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable release;
+    bool go = false;
+    std::thread::id ranOn;
+};
+
+void Routine(void* argument) {
+    auto* shared = static_cast<Shared*>(argument);
+    std::unique_lock lock(shared->mutex);
+    shared->ranOn = std::this_thread::get_id();
+    shared->release.wait(lock, [shared] { return shared->go; });
+}
+
+TEST(BeginThread, RunsTheRoutineWithItsArgumentAndTellsWhenItReturned) {
+    Shared shared;
+    std::optional<TThreadHandle> thread = BeginThread(Routine, &shared);
+    ASSERT_TRUE(thread.has_value());
+    QTest::qWait(20);
+    EXPECT_FALSE(thread->Finished());
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.go = true;
+    }
+    shared.release.notify_all();
+    EXPECT_TRUE(vcltest::WaitFor([&] { return thread->Finished(); }));
+    std::lock_guard lock(shared.mutex);
+    EXPECT_NE(shared.ranOn, std::thread::id());
+    EXPECT_NE(shared.ranOn, std::this_thread::get_id());
+}
+
+void Nothing(void*) {}
+
+// Leaves the process no address space for a new thread's stack, then tries to start one;
+// exits 0 when the start was refused.
+void StartWithoutAddressSpace() {
+    // What the process has mapped now, and a megabyte more: far less than a stack.
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+        std::_Exit(2);
+    }
+    const auto mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit tight = {mapped + (1 << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &tight);
+    const bool started = BeginThread(Nothing, nullptr).has_value();
+    std::_Exit(started ? 1 : 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED 1
+#endif
+#endif
+
+TEST(BeginThreadDeathTest, ReportsAThreadThatCannotBeStarted) {
+#ifdef SANITIZED
+    GTEST_SKIP() << "the sanitizer needs the address space this test takes away";
+#endif
+    EXPECT_EXIT(StartWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
+}
+
+// From a worker, while the window's thread is busy: the process ends at once with the code.
+TEST(ExitProcessDeathTest, EndsTheProcessAtOnceFromAnyThread) {
+    EXPECT_EXIT(
+        {
+            std::thread([] { ExitProcess(3); }).detach();
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace

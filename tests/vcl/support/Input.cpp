@@ -1,0 +1,81 @@
+#include "support/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+namespace vcltest {
+
+QListWidget* ListOf(const TControl& control) {
+    auto* list = qobject_cast<QListWidget*>(control.Widget());
+    EXPECT_NE(list, nullptr) << control.Name() << " is not a list";
+    return list;
+}
+
+int RowOf(const TControl& list, const std::string& text) {
+    const std::vector<std::string> texts = RowTexts(list);
+    for (size_t row = 0; row < texts.size(); ++row) {
+        if (texts[row] == text) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+namespace {
+// The middle of the row's visible part: a long row reaches beyond the list's right edge.
+QPoint RowCentre(QListWidget* list, int row) {
+    if (list->item(row) == nullptr) {
+        ADD_FAILURE() << "no row " << row;
+        return {};
+    }
+    list->scrollToItem(list->item(row));
+    const QRect rect = list->visualItemRect(list->item(row)) & list->viewport()->rect();
+    return rect.center();
+}
+}  // namespace
+
+void ClickRow(const TControl& list, int row, Qt::KeyboardModifiers modifiers) {
+    QListWidget* widget = ListOf(list);
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, modifiers, RowCentre(widget, row));
+}
+
+void DoubleClickRow(const TControl& list, int row) {
+    QListWidget* widget = ListOf(list);
+    const QPoint at = RowCentre(widget, row);
+    // A double-click as the window system delivers one: a click, then a press that is a
+    // double-click, then the release.
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void EnterRow(const TControl& list, int row) {
+    ClickRow(list, row);
+    QTest::keyClick(ListOf(list), Qt::Key_Return);
+}
+
+void PickDrive(const TDriveComboBox& box, const std::string& root) {
+    auto* combo = qobject_cast<QComboBox*>(box.Widget());
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findData(QByteArray::fromStdString(root));
+    ASSERT_GE(index, 0) << "no drive " << root;
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 2000));
+}
+
+std::vector<std::string> RowTexts(const TControl& list) {
+    std::vector<std::string> texts;
+    QListWidget* widget = ListOf(list);
+    for (int row = 0; row < widget->count(); ++row) {
+        texts.push_back(widget->item(row)->text().toStdString());
+    }
+    return texts;
+}
+
+}  // namespace vcltest

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QListWidget>
+#include <string>
+
+#include "vcl/Control.h"
+#include "vcl/DriveComboBox.h"
+
+// The user's hands on the pickers: real mouse and key events sent to their widgets.
+namespace vcltest {
+
+QListWidget* ListOf(const TControl& control);
+
+// The row whose shown text is `text`, or -1.
+int RowOf(const TControl& list, const std::string& text);
+
+void ClickRow(const TControl& list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void DoubleClickRow(const TControl& list, int row);
+// Highlights `row` with a single click, then presses Enter on it.
+void EnterRow(const TControl& list, int row);
+
+// Opens the drive box's list and clicks the drive with this root, as a user picks one.
+void PickDrive(const TDriveComboBox& box, const std::string& root);
+
+// The texts of the list's rows, top to bottom.
+std::vector<std::string> RowTexts(const TControl& list);
+
+}  // namespace vcltest

@@ -1,0 +1,7 @@
+#pragma once
+
+// Every window test runs with one initialised application object (`Application`) whose title
+// is kTitle.
+namespace vcltest {
+inline constexpr const char* kTitle = "ミナトリウム ビットマップコンバータ";
+}  // namespace vcltest
