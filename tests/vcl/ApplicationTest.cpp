@@ -17,6 +17,11 @@ namespace {
 using vcltest::CloseBoxesDuring;
 using vcltest::SeenBox;
 
+TEST(Application, ThereIsOnePerProcess) {
+    EXPECT_THROW(TApplication second, Exception);
+    EXPECT_NE(Application, nullptr);
+}
+
 TEST(MessageBox, TextCaptionOneOkButtonNoIconModal) {
     const std::vector<SeenBox> boxes = CloseBoxesDuring(
         [] { Application->MessageBox("一行目\r\n二行目\r\n三行目", "バージョン情報"); });

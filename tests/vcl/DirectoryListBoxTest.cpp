@@ -139,4 +139,15 @@ TEST_F(DirectoryListBoxTest, AFolderThatCannotBeEnteredChangesNothing) {
     EXPECT_TRUE(changes.empty());
 }
 
+// A start folder that cannot be read: the pickers show it, with nothing in it.
+TEST(DirectoryListBoxStart, AStartFolderThatCannotBeReadShowsOnlyItsPath) {
+    moetest::TempDir drive;
+    const std::string start = (drive / "gone").string();
+    vcltest::UseDrives({{drive.Path().string(), "D"}}, start);
+    TForm form(Application);
+    auto* list = new TDirectoryListBox(&form);
+    EXPECT_EQ(list->Directory(), start);
+    EXPECT_EQ(RowTexts(*list), (Names{drive.Path().string(), "gone"}));
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,6 +65,20 @@ TEST(Drives, TheSystemsDrivesHoldTheCurrentFolder) {
     for (const TDrive& drive : drives) {
         EXPECT_FALSE(drive.Label.empty()) << drive.Root;
     }
+}
+
+// In a fresh run of the test program, whose current folder is then removed.
+void StartInARemovedFolder() {
+    const std::string folder = (std::filesystem::temp_directory_path() / "bmpconv-cwd").string();
+    std::filesystem::create_directories(folder);
+    if (::chdir(folder.c_str()) != 0 || ::rmdir(folder.c_str()) != 0) {
+        std::_Exit(2);
+    }
+    std::_Exit(SystemDrives()->StartFolder() == "/" ? 0 : 1);
+}
+
+TEST(DrivesDeathTest, AStartFolderThatIsGoneGivesTheRoot) {
+    EXPECT_EXIT(StartInARemovedFolder(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

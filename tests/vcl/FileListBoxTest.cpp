@@ -127,4 +127,12 @@ TEST_F(FileListBoxTest, AFolderThatCannotBeReadChangesNothing) {
     EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
 }
 
+TEST_F(FileListBoxTest, ANewMaskOnAFolderGoneListsNothing) {
+    list->SetDirectory(drives.start + "/sub1");
+    fs::remove(drives.start + "/sub1");
+    list->SetMask("*");
+    EXPECT_EQ(list->Directory(), drives.start + "/sub1");
+    EXPECT_TRUE(Items().empty());
+}
+
 }  // namespace
