@@ -1,11 +1,17 @@
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
+#include "vcl/Exception.h"
 
 int main() {
     TApplication application;
-    Application->Initialize();
-    Application->SetTitle("ミナトリウム ビットマップコンバータ");
-    Application->CreateForm(MainWindow);
-    Application->Run();
+    try {
+        Application->Initialize();
+        Application->SetTitle("ミナトリウム ビットマップコンバータ");
+        Application->CreateForm(MainWindow);
+        Application->Run();
+    } catch (const Exception& e) {
+        // Start-up failed: say why; the window never runs.
+        Application->ShowException(e);
+    }
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "ui/CnvMain.h"
 
 #include <array>
+#include <vector>
 
+#include "convert/ConvertFile.h"
+#include "ui/RunPaths.h"
+#include "ui/RunReport.h"
 #include "vcl/Application.h"
 #include "vcl/Layout.h"
 #include "vcl/Process.h"
+#include "vcl/Synchronize.h"
 
 TMainWindow* MainWindow = nullptr;
 
@@ -93,7 +98,8 @@ const std::array<TControlLayout<W>, 19> kControls = {{
      .Height = 33,
      .Caption = "変換開始",
      .FontHeight = -16,
-     .TabOrder = 0},
+     .TabOrder = 0,
+     .Event = &W::ExecButtonClick},
     {.Field = &W::VerInfoButton,
      .Name = "VerInfoButton",
      .Left = 488,
@@ -180,6 +186,7 @@ const TFormLayout<W> kLayout = {
     .FontName = kFace,
     .FontHeight = -12,
     .OnCreate = &W::FormCreate,
+    .OnCloseQuery = &W::FormCloseQuery,
     .Controls = kControls,
 };
 
@@ -228,5 +235,112 @@ void TMainWindow::VerInfoButtonClick(TObject*) {
 
 void TMainWindow::ExitButtonClick(TObject*) {
     ConvFlag = false;
+    ExitAfterFileUnderWay();
+}
+
+void TMainWindow::FormCloseQuery(TObject*, bool&) {
+    if (WorkerExists()) {
+        ConvFlag = false;
+        ExitAfterFileUnderWay();
+    }
+}
+
+void TMainWindow::ExitAfterFileUnderWay() {
+    // The worker holds this lock only while it converts, never while it waits for the
+    // window, so this waits for at most one file; held on, it keeps the next from starting.
+    fileUnderWay_.lock();
     ExitProcess(0);
+}
+
+bool TMainWindow::WorkerExists() const {
+    return worker_.has_value() && !worker_->Finished();
+}
+
+void TMainWindow::SetPickersEnabled(bool enabled) {
+    SrcDrive->SetEnabled(enabled);
+    SrcFold->SetEnabled(enabled);
+    DstDrive->SetEnabled(enabled);
+    DstFold->SetEnabled(enabled);
+    FileList->SetEnabled(enabled);
+}
+
+void TMainWindow::RestoreIdle() {
+    ConvBar->SetPosition(0);
+    SetPickersEnabled(true);
+    ExecButton->SetCaption("変換開始");
+}
+
+void TMainWindow::ExecButtonClick(TObject*) {
+    if (FileList->SelCount() == 0) {
+        Application->MessageBox("入力ファイルが選択されていません。", "ファイルエラー");
+        return;
+    }
+    if (ConvFlag) {
+        ConvFlag = false;  // the stop request; the worker sees it before its next file
+        return;
+    }
+    if (WorkerExists()) {
+        return;  // the stopped run is still finishing; a second one must not overlap it
+    }
+    ConvBar->SetMin(0);
+    ConvBar->SetMax(FileList->SelCount());
+    ConvBar->SetPosition(0);
+    SetPickersEnabled(false);
+    ExecButton->SetCaption("中止");
+    ConvFlag = true;
+    worker_ = BeginThread(ConvThreadProc, this);
+    if (!worker_) {
+        RestoreIdle();
+        ConvFlag = false;
+        Application->MessageBox("変換を開始できませんでした。", "エラー");
+    }
+}
+
+void ConvThreadProc(void* window) {
+    static_cast<TMainWindow*>(window)->RunConversion();
+}
+
+void TMainWindow::RunConversion() {
+    Convert();
+    Synchronize([this] { RestoreIdle(); });
+    ConvFlag = false;
+}
+
+std::optional<RunEntry> TMainWindow::StepToNextEntry(int& index) {
+    ConvBar->SetPosition(ConvBar->Position() + 1);
+    if (!ConvFlag) {
+        return std::nullopt;
+    }
+    while (index < FileList->ItemCount() && !FileList->Selected(index)) {
+        ++index;
+    }
+    if (index >= FileList->ItemCount()) {
+        return std::nullopt;
+    }
+    const std::string name = FileList->Item(index++);
+    return RunEntry{name, PathsOf(FileList->Directory(), DstFold->Directory(), name)};
+}
+
+void TMainWindow::Convert() {
+    // Each round trip to the window takes the progress step after one file together with the
+    // search for the next, so the window sees every change in the run's order while the
+    // worker waits for it once a file.
+    int index = 0;
+    std::vector<std::string> failed;
+    while (const std::optional<RunEntry> entry =
+               Synchronize([&] { return StepToNextEntry(index); })) {
+        ConvertResult result;
+        {
+            const std::lock_guard underWay(fileUnderWay_);
+            result = ConvertFile(entry->paths.source, entry->paths.destination);
+        }
+        if (result != ConvertResult::Written) {
+            failed.push_back(entry->name);
+        }
+    }
+    const CompletionMessage message = Synchronize([&] {
+        ConvBar->SetPosition(ConvBar->Position() + 1);
+        return MakeCompletionMessage(ConvFlag, failed);
+    });
+    Application->MessageBox(message.text, message.caption);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #include "vcl/Button.h"
 #include "vcl/DirectoryListBox.h"
@@ -9,6 +11,9 @@
 #include "vcl/Form.h"
 #include "vcl/Label.h"
 #include "vcl/ProgressBar.h"
+#include "vcl/Thread.h"
+
+struct RunEntry;
 
 // The tool's one window: source drive, folder and files on the left and in the middle,
 // destination drive and folder on the right, the run's progress and buttons on top, the two
@@ -43,10 +48,38 @@ class TMainWindow : public TForm {
     void SrcFoldChange(TObject* Sender);
     void DstFoldChange(TObject* Sender);
     void DstDriveChange(TObject* Sender);
+    void ExecButtonClick(TObject* Sender);
+    // Closing the window during a run ends the process once the file under way is written.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    // The walk of a run, on its worker: converts the selected entries in list order and
+    // returns once the completion message has been closed.
+    void Convert();
 
     // True while a run is active and has not been asked to stop. Shared with the run's worker.
     std::atomic<bool> ConvFlag = false;
+
+  private:
+    friend void ConvThreadProc(void* window);
+
+    // On the worker: the run, then the window back to idle.
+    void RunConversion();
+    // On the window's thread: one progress step, then the next selected entry at or after
+    // `index`, unless the run was asked to stop or the list is done.
+    std::optional<RunEntry> StepToNextEntry(int& index);
+    // Waits for the file under way, if any, then ends the process with exit code 0.
+    [[noreturn]] void ExitAfterFileUnderWay();
+    bool WorkerExists() const;
+    // The five pickers, in the order the run disables and enables them.
+    void SetPickersEnabled(bool enabled);
+    // On the window's thread: the bar at 0, the pickers enabled, the button for a new run.
+    void RestoreIdle();
+
+    std::optional<TThreadHandle> worker_;  // the last run's; touched on the window's thread only
+    std::mutex fileUnderWay_;              // held by the worker just around each conversion
 };
+
+// The worker's entry: runs RunConversion on `window`, a TMainWindow.
+void ConvThreadProc(void* window);
 
 // The one main window, once the application has created it.
 extern TMainWindow* MainWindow;

@@ -8,6 +8,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/Control.h"
+#include "vcl/Dispatch.h"
 #include "vcl/QtFont.h"
 #include "vcl/QtText.h"
 
@@ -20,6 +21,14 @@ class FormWidget : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
+        if (form_->OnCloseQuery) {
+            bool canClose = true;
+            vcl::Dispatch([&] { form_->OnCloseQuery(form_, canClose); });
+            if (!canClose) {
+                event->ignore();
+                return;
+            }
+        }
         QWidget::closeEvent(event);
         if (event->isAccepted() && Application != nullptr && Application->MainForm() == form_) {
             QCoreApplication::quit();

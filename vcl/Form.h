@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ class TWinControl;
 
 // bsSizeable: the user may resize the window; bsSingle: its size is fixed.
 enum TFormBorderStyle { bsSizeable, bsSingle };
+
+// Asked before the window closes; a handler that sets CanClose to false keeps it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // The buttons of the title bar, or-ed together. Close comes with the system menu.
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
@@ -50,7 +54,9 @@ class TForm : public TComponent {
     // focus gets it.
     void Show();
     // Closes the window; closing the application's main form ends Application->Run.
+    // OnCloseQuery is asked first, here and when the user closes the window.
     void Close();
+    TCloseQueryEvent OnCloseQuery;
 
     QWidget* Widget() const { return widget_; }
 

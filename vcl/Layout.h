@@ -57,6 +57,8 @@ struct TFormLayout {
     int FontHeight;
     // Runs once the controls exist, before the form is first shown.
     void (Form::*OnCreate)(TObject* Sender);
+    // Asked before the window closes (TForm::OnCloseQuery); may be null.
+    void (Form::*OnCloseQuery)(TObject* Sender, bool& CanClose) = nullptr;
     std::span<const TControlLayout<Form>> Controls;
 };
 
@@ -156,6 +158,12 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
                 }
             },
             row.Field);
+    }
+    if (layout.OnCloseQuery != nullptr) {
+        form.OnCloseQuery = [&form, handler = layout.OnCloseQuery](TObject* sender,
+                                                                   bool& canClose) {
+            (form.*handler)(sender, canClose);
+        };
     }
     if (layout.OnCreate != nullptr) {
         (form.*layout.OnCreate)(&form);

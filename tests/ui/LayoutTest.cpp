@@ -32,7 +32,7 @@ const Row kDesign[] = {
     {"DstFoldLabel", typeid(TLabel), 88, 424, 4, 12, "", -12, -1, false},
     {"SrcLabel", typeid(TLabel), 88, 408, 585, 12, nullptr, -12, -1, false},
     {"DstLabel", typeid(TLabel), 88, 424, 585, 12, nullptr, -12, -1, false},
-    {"ExecButton", typeid(TButton), 392, 8, 89, 33, "変換開始", -16, 0, false},
+    {"ExecButton", typeid(TButton), 392, 8, 89, 33, "変換開始", -16, 0, true},
     {"VerInfoButton", typeid(TButton), 488, 8, 89, 33, "バージョン情報", -12, 1, true},
     {"ExitButton", typeid(TButton), 584, 8, 89, 33, "終了", -20, 2, true},
     {"ConvBar", typeid(TProgressBar), 8, 24, 377, 17, nullptr, -12, 3, false},

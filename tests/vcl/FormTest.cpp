@@ -80,3 +80,26 @@ TEST(Form, ControlsUseTheFormsFontUnlessGivenTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window system's close request asks OnCloseQuery first; its answer decides.
+TEST(Form, CloseQueryDecidesWhetherTheWindowCloses) {
+    TForm form(Application);
+    form.Show();
+    int asked = 0;
+    bool allow = false;
+    form.OnCloseQuery = [&](TObject* sender, bool& canClose) {
+        EXPECT_EQ(sender, &form);
+        ++asked;
+        canClose = allow;
+    };
+    EXPECT_FALSE(form.Widget()->close());
+    EXPECT_TRUE(form.Widget()->isVisible());
+    allow = true;
+    EXPECT_TRUE(form.Widget()->close());
+    EXPECT_FALSE(form.Widget()->isVisible());
+    EXPECT_EQ(asked, 2);
+}
+
+}  // namespace

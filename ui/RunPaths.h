@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Where one entry of a run is read from and written to: the folder, the separator and the
+// entry's name, the destination named by the BMP naming rule. No separator is doubled after
+// a folder that already ends in one (the root).
+struct RunPaths {
+    std::string source;
+    std::string destination;
+};
+
+RunPaths PathsOf(const std::string& sourceFolder, const std::string& destinationFolder,
+                 const std::string& entry);
+
+// One selected entry of FileList, as the worker converts it.
+struct RunEntry {
+    std::string name;
+    RunPaths paths;
+};
