@@ -1,9 +1,11 @@
 #include "vcl/Application.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <future>
 #include <memory>
@@ -37,8 +39,21 @@ QWidget* BoxParent() {
     return main != nullptr ? main->Widget() : nullptr;
 }
 
+// Ctrl+C copies a box's caption and text, laid out as the original platform's boxes copy
+// theirs, so a user can paste a list of failed files somewhere.
+void CopyOnCtrlC(QMessageBox* box) {
+    auto* copy = new QShortcut(QKeySequence::Copy, box);
+    QObject::connect(copy, &QShortcut::activated, box, [box] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + box->windowTitle() + u'\n' + rule +
+                                              box->text() + u'\n' + rule + QStringLiteral("OK\n") +
+                                              rule);
+    });
+}
+
 QMessageBox* MakeBox(QMessageBox::Icon icon, const std::string& text, const std::string& caption) {
     auto* box = new QMessageBox(BoxParent());
+    CopyOnCtrlC(box);
     box->setIcon(icon);
     box->setTextFormat(Qt::PlainText);
     box->setText(vcl::ToBoxText(text));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -31,6 +34,26 @@ TEST(MessageBox, TextCaptionOneOkButtonNoIconModal) {
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
     EXPECT_TRUE(boxes[0].ok);
     EXPECT_EQ(boxes[0].modality, Qt::ApplicationModal);
+}
+
+TEST(MessageBox, CtrlCCopiesCaptionAndText) {
+    QString copied;
+    QTimer copier;
+    copier.setInterval(5);
+    QObject::connect(&copier, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QApplication::setActiveWindow(box);  // a shortcut acts in the active window
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            box->buttons().front()->click();
+        }
+    });
+    copier.start();
+    Application->MessageBox("変換終了\r\nb.moe", "成功");
+    EXPECT_EQ(copied.toStdString(),
+              "---------------------------\n成功\n---------------------------\n"
+              "変換終了\nb.moe\n---------------------------\nOK\n"
+              "---------------------------\n");
 }
 
 TEST(MessageBox, StandardExceptionDisplayHasTitleAndErrorIcon) {

@@ -1,0 +1,376 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MainWindowTest.h"
+#include "support/BmpReference.h"
+#include "support/Input.h"
+#include "support/MessageBoxes.h"
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using moetest::Bytes;
+using vcltest::ClickRow;
+using vcltest::SeenBox;
+using vcltest::WaitFor;
+
+// What the run's states are made of (the pickers are all enabled or all disabled).
+struct State {
+    bool convFlag;
+    bool pickersEnabled;
+    std::string caption;
+    bool operator==(const State&) const = default;
+};
+
+const State kIdle{false, true, "変換開始"};
+const State kRunning{true, false, "中止"};
+const State kStopRequested{false, false, "中止"};
+const State kReportingStopped = kStopRequested;
+
+// The window on the tests' drives, with a.moe, b.moe and c.moe in the start folder; a.moe and
+// c.moe are pictures, b.moe stays empty (it fails), and the destination is drive B's root.
+class RunTest : public MainWindowTest {
+  public:
+    RunTest() {
+        a = WritePicture(drives.start + "/a.moe", 7, 5);
+        c = WritePicture(drives.start + "/c.moe", 640, 480);
+        vcltest::PickDrive(*window->DstDrive, drives.bRoot);
+        QObject::connect(Bar(), &QProgressBar::valueChanged,
+                         [this](int value) { positions.push_back(value); });
+    }
+
+    Bytes WritePicture(const std::string& path, int width, int height) {
+        const moetest::Picture picture =
+            moetest::MakePicture(width, height, moetest::Texture::Mixed, random);
+        moetest::WriteBytes(path, moetest::EncodeMoe(picture));
+        return moetest::ExpectedBmp(picture);
+    }
+
+    // A picture behind 16 million empty run codes: it takes long enough to convert for a
+    // click to land while it is under way.
+    Bytes WriteSlowPicture(const std::string& path) {
+        const moetest::Picture picture =
+            moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
+        Bytes file = moetest::EncodeMoe(picture);
+        file.insert(file.begin() + 4, std::size_t{64} << 20, 0);
+        moetest::WriteBytes(path, file);
+        return moetest::ExpectedBmp(picture);
+    }
+
+    int Position() const { return window->ConvBar->Position(); }
+    QProgressBar* Bar() const { return qobject_cast<QProgressBar*>(window->ConvBar->Widget()); }
+
+    void Select(const std::vector<int>& rows) {
+        ClickRow(*window->FileList, rows.front());
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            ClickRow(*window->FileList, rows[i], Qt::ControlModifier);
+        }
+    }
+
+    void ClickExec() { QTest::mouseClick(window->ExecButton->Widget(), Qt::LeftButton); }
+
+    State Look() const {
+        const bool enabled = window->SrcDrive->Enabled();
+        for (const TControl* picker : {static_cast<const TControl*>(window->SrcFold),
+                                       static_cast<const TControl*>(window->DstDrive),
+                                       static_cast<const TControl*>(window->DstFold),
+                                       static_cast<const TControl*>(window->FileList)}) {
+            EXPECT_EQ(picker->Enabled(), enabled) << picker->Name();
+        }
+        EXPECT_TRUE(window->ExecButton->Enabled());
+        EXPECT_TRUE(window->VerInfoButton->Enabled());
+        EXPECT_TRUE(window->ExitButton->Enabled());
+        return {window->ConvFlag, enabled, window->ExecButton->Caption()};
+    }
+
+    bool Idle() const { return !window->ConvFlag && window->ExecButton->Caption() == "変換開始"; }
+
+    // Lets a started run go to its end, closing its completion message; returns the boxes.
+    std::vector<SeenBox> FinishRun() {
+        std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring(
+            [&] { EXPECT_TRUE(WaitFor([&] { return Idle() && !boxesUp(); })); });
+        QTest::qWait(20);  // the worker's last return, after which a new run may start
+        return boxes;
+    }
+
+    static bool boxesUp() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static QMessageBox* VisibleBox() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box != nullptr && box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+
+    std::string Out(const std::string& name) const { return drives.bRoot + "/" + name; }
+
+    std::mt19937 random{4};
+    Bytes a, c;
+    std::vector<int> positions;
+};
+
+TEST_F(RunTest, SelectedEntriesAreConvertedInOrderWithOneStepEach) {
+    Select({0, 2});
+    ClickExec();
+    // The worker waits for the window's thread, which has not run since the click.
+    EXPECT_EQ(Look(), kRunning);
+    EXPECT_EQ(window->ConvBar->Min(), 0);
+    EXPECT_EQ(window->ConvBar->Max(), 2);
+    EXPECT_EQ(window->ConvBar->Position(), 0);
+
+    const std::vector<SeenBox> boxes = FinishRun();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換終了");
+    EXPECT_EQ(boxes[0].caption, "成功");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(boxes[0].ok);
+    EXPECT_EQ(boxes[0].modality, Qt::NonModal);
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 0}));  // held at 2, then back to 0
+
+    EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
+    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
+    EXPECT_FALSE(fs::exists(Out("b.bmp")));
+    EXPECT_EQ(Look(), kIdle);
+    EXPECT_EQ(window->ConvBar->Max(), 2);
+    EXPECT_TRUE(window->FileList->Selected(0) && window->FileList->Selected(2));
+    EXPECT_FALSE(window->FileList->Selected(1));
+}
+
+TEST_F(RunTest, AFailedEntryIsNamedInTheMessageAndTheRunGoesOn) {
+    Select({0, 1, 2});
+    ClickExec();
+    const std::vector<SeenBox> boxes = FinishRun();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe");
+    EXPECT_EQ(boxes[0].caption, "ファイルエラー");
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
+    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
+    EXPECT_EQ(moetest::NamesIn(drives.bRoot),
+              (std::vector<std::string>{"a.bmp", "b1.moe", "c.bmp", "inner"}));
+}
+
+TEST_F(RunTest, AStopFinishesTheFileUnderWayAndStartsNoOther) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    for (const bool lastSelected : {false, true}) {
+        SCOPED_TRACE(lastSelected ? "stop during the last file" : "stop during the first file");
+        fs::remove(Out("a.bmp"));
+        Select(lastSelected ? std::vector<int>{0} : std::vector<int>{0, 2});
+        ClickExec();
+        ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
+        ClickExec();  // a.moe is being converted now
+        EXPECT_EQ(Look(), kStopRequested);
+        const std::vector<SeenBox> boxes = FinishRun();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "変換中止");
+        EXPECT_EQ(boxes[0].caption, "中止");
+        EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
+        EXPECT_FALSE(fs::exists(Out("c.bmp")));
+    }
+}
+
+TEST_F(RunTest, ConvertWithNothingSelectedReportsAFinishedRun) {
+    window->ConvFlag = true;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        window->Convert();
+        done = true;
+    });
+    const std::vector<SeenBox> boxes =
+        vcltest::CloseBoxesDuring([&] { WaitFor([&] { return done.load(); }); });
+    worker.join();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換終了");
+    EXPECT_EQ(boxes[0].caption, "成功");
+    EXPECT_TRUE(moetest::NamesIn(drives.bRoot) == (std::vector<std::string>{"b1.moe", "inner"}));
+}
+
+TEST_F(RunTest, TheLaterOfTwoEntriesWithOneOutputNameWins) {
+    WritePicture(drives.start + "/sub1/a.x.moe", 3, 3);
+    const Bytes later = WritePicture(drives.start + "/sub1/a.y.moe", 5, 2);
+    vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
+    ASSERT_EQ(window->FileList->ItemCount(), 2);
+    Select({0, 1});
+    ClickExec();
+    FinishRun();
+    EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), later);
+}
+
+TEST_F(RunTest, ADestinationEqualToTheSourceWritesBesideEachFile) {
+    vcltest::PickDrive(*window->DstDrive, drives.aRoot);
+    ASSERT_EQ(window->DstFold->Directory(), drives.start);
+    Select({0});
+    ClickExec();
+    FinishRun();
+    EXPECT_EQ(moetest::ReadBytes(drives.start + "/a.bmp"), a);
+}
+
+TEST_F(RunTest, ARunCanBeRepeatedOnTheSameSelection) {
+    Select({0, 2});
+    ClickExec();
+    FinishRun();
+    fs::remove(Out("a.bmp"));
+    fs::remove(Out("c.bmp"));
+    ClickExec();
+    EXPECT_EQ(Look(), kRunning);
+    FinishRun();
+    EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
+    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
+}
+
+TEST_F(RunTest, NothingSelectedShowsTheFileErrorAndChangesNothing) {
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { ClickExec(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "入力ファイルが選択されていません。");
+    EXPECT_EQ(boxes[0].caption, "ファイルエラー");
+    EXPECT_EQ(boxes[0].modality, Qt::ApplicationModal);
+    EXPECT_EQ(Look(), kIdle);
+    EXPECT_EQ(window->ConvBar->Max(), 100);
+}
+
+// Every state of a run and what a click on ExecButton does in it. Where ConvFlag is false
+// while the worker still exists, a click must not start a second run.
+TEST_F(RunTest, StatesAndTransitionsOfARun) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    Select({0, 2});
+    EXPECT_EQ(Look(), kIdle);
+
+    ClickExec();
+    EXPECT_EQ(Look(), kRunning);
+    ClickExec();
+    EXPECT_EQ(Look(), kStopRequested);
+    ClickExec();  // the worker still exists: no second run
+    EXPECT_EQ(Look(), kStopRequested);
+
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    EXPECT_EQ(VisibleBox()->text().toStdString(), "変換中止");
+    EXPECT_EQ(Look(), kReportingStopped);
+    ClickExec();
+    EXPECT_EQ(Look(), kReportingStopped);
+    VisibleBox()->buttons().front()->click();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(Look(), kIdle);
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 0}));
+
+    // A run that goes through by itself reports with ConvFlag still set; a click then only
+    // clears it, the message already chosen stays, and a further click starts nothing.
+    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(1, 1, {0x01, 1, 2, 3}));
+    ClickExec();
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    EXPECT_EQ(Look(), kRunning);  // reporting, the run having ended by itself
+    ClickExec();
+    EXPECT_EQ(Look(), kStopRequested);
+    ClickExec();
+    EXPECT_EQ(Look(), kStopRequested);
+    EXPECT_EQ(window->ConvBar->Position(), 2);
+    EXPECT_EQ(VisibleBox()->text().toStdString(), "変換終了");
+    EXPECT_EQ(VisibleBox()->windowTitle().toStdString(), "成功");
+    VisibleBox()->buttons().front()->click();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    EXPECT_EQ(Look(), kIdle);
+}
+
+TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    Select({0, 2});
+    ClickExec();
+    std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
+        ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
+        QTest::mouseClick(window->VerInfoButton->Widget(), Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return Idle() && !boxesUp(); }));
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "バージョン情報");
+    EXPECT_EQ(boxes[1].text, "変換終了");
+    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
+}
+
+// Exit and close during a run, each in a child process of its own: the process ends with
+// code 0 once the file under way is written; no further file starts and nothing is left
+// half-written.
+using RunDeathTest = RunTest;
+
+TEST_F(RunDeathTest, ExitOrCloseDuringAFileEndsTheProcessOnceItIsWritten) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "exit");
+        fs::remove(Out("a.bmp"));
+        EXPECT_EXIT(
+            {
+                Select({0, 2});
+                ClickExec();
+                if (!WaitFor([&] { return window->ConvBar->Position() == 1; })) {
+                    std::_Exit(2);
+                }
+                // The worker is now well inside a.moe, which takes far longer than this.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (close) {
+                    window->Widget()->close();
+                } else {
+                    QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+                }
+                std::_Exit(1);  // not reached when the process ended there
+            },
+            ::testing::ExitedWithCode(0), "");
+        // Had the process not waited for a.moe, its temporary file would be left behind.
+        const std::vector<std::string> left = moetest::NamesIn(drives.bRoot);
+        EXPECT_TRUE(left == (std::vector<std::string>{"a.bmp", "b1.moe", "inner"}) ||
+                    left == (std::vector<std::string>{"b1.moe", "inner"}));
+        if (fs::exists(Out("a.bmp"))) {
+            EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
+        }
+    }
+}
+
+// Starts a run with too little address space left for a thread's stack but enough for a
+// message box; exits 0 when the window came back to idle with the message.
+void StartWithoutAThread(RunTest& test) {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+        std::_Exit(2);
+    }
+    const auto mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit tight = {mapped + (4 << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &tight);
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { test.ClickExec(); });
+    const bool ok = boxes.size() == 1 && boxes[0].text == "変換を開始できませんでした。" &&
+                    boxes[0].icon == QMessageBox::NoIcon && test.Look() == kIdle &&
+                    test.Position() == 0;
+    std::_Exit(ok ? 0 : 1);
+}
+
+TEST_F(RunDeathTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs the address space this test takes away";
+#endif
+    Select({0});
+    EXPECT_EXIT(StartWithoutAThread(*this), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
