@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "vcl/Exception.h"
 #include "vcl/Folders.h"
 #include "vcl/QtText.h"
 
@@ -27,10 +28,15 @@ class MountedVolumes : public TDriveSource {
         return drives;
     }
 
+    // A current folder that no longer exists (removed while the program started) cannot be
+    // shown by any picker: the window cannot be made, which start-up reports.
     std::string StartFolder() const override {
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::current_path(error);
-        return error ? std::string("/") : folder.string();
+        if (error) {
+            throw Exception("起動したフォルダが見つかりません。");
+        }
+        return folder.string();
     }
 };
 

@@ -25,11 +25,14 @@ class TDriveSource {
     virtual std::string StartFolder() const = 0;
 };
 
-// The system's: the mounted volumes, and the process's current folder.
+// The system's: the mounted volumes, and the process's current folder (Exception when it is
+// gone).
 std::unique_ptr<TDriveSource> SystemDrives();
 
-// Pickers made from now on use `source`, and every drive's current folder starts afresh. Until
-// the first call the system's drives are used. Tests install drives of their own here.
+// The pickers read the drives when the first of them is made, and raise what the source
+// raises then. Pickers made from now on use `source`, and every drive's current folder starts
+// afresh. Until the first call the system's drives are used. Tests install drives of their own
+// here.
 void UseDriveSource(std::unique_ptr<TDriveSource> source);
 
 namespace vcl {

@@ -6,6 +6,7 @@
 
 #include "support/TestDrives.h"
 #include "vcl/Drives.h"
+#include "vcl/Exception.h"
 
 namespace {
 
@@ -74,10 +75,15 @@ void StartInARemovedFolder() {
     if (::chdir(folder.c_str()) != 0 || ::rmdir(folder.c_str()) != 0) {
         std::_Exit(2);
     }
-    std::_Exit(SystemDrives()->StartFolder() == "/" ? 0 : 1);
+    try {
+        SystemDrives()->StartFolder();
+    } catch (const Exception& e) {
+        std::_Exit(e.Message() == "起動したフォルダが見つかりません。" ? 0 : 1);
+    }
+    std::_Exit(1);
 }
 
-TEST(DrivesDeathTest, AStartFolderThatIsGoneGivesTheRoot) {
+TEST(DrivesDeathTest, AStartFolderThatIsGoneCannotBeShown) {
     EXPECT_EXIT(StartInARemovedFolder(), ::testing::ExitedWithCode(0), "");
 }
 
