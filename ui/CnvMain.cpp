@@ -1,6 +1,7 @@
 #include "ui/CnvMain.h"
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "convert/ConvertFile.h"
@@ -14,6 +15,9 @@
 TMainWindow* MainWindow = nullptr;
 
 namespace {
+
+// How often a run's progress reaches the bar at most: one screen frame.
+constexpr std::chrono::milliseconds kFrame{16};
 
 using W = TMainWindow;
 
@@ -306,40 +310,56 @@ void TMainWindow::RunConversion() {
     ConvFlag = false;
 }
 
-std::optional<RunEntry> TMainWindow::StepToNextEntry(int& index) {
-    ConvBar->SetPosition(ConvBar->Position() + 1);
-    if (!ConvFlag) {
-        return std::nullopt;
+void TMainWindow::StepConvBar(int steps) {
+    ConvBar->SetPosition(ConvBar->Position() + steps);
+}
+
+std::vector<RunEntry> TMainWindow::SelectedEntries() const {
+    std::vector<RunEntry> entries;
+    for (int index = 0; index < FileList->ItemCount(); ++index) {
+        if (FileList->Selected(index)) {
+            const std::string name = FileList->Item(index);
+            entries.push_back({name, PathsOf(FileList->Directory(), DstFold->Directory(), name)});
+        }
     }
-    while (index < FileList->ItemCount() && !FileList->Selected(index)) {
-        ++index;
-    }
-    if (index >= FileList->ItemCount()) {
-        return std::nullopt;
-    }
-    const std::string name = FileList->Item(index++);
-    return RunEntry{name, PathsOf(FileList->Directory(), DstFold->Directory(), name)};
+    return entries;
 }
 
 void TMainWindow::Convert() {
-    // Each round trip to the window takes the progress step after one file together with the
-    // search for the next, so the window sees every change in the run's order while the
-    // worker waits for it once a file.
-    int index = 0;
+    // The list and both folders take no input while a run goes on, so its entries are read
+    // once, with the step before the first file and the stop test for it.
+    const std::vector<RunEntry> entries = Synchronize([this] {
+        StepConvBar(1);
+        return ConvFlag ? SelectedEntries() : std::vector<RunEntry>{};
+    });
+    // The steps after each file reach the bar in order, but at most once a frame: the bar
+    // cannot show more, and each call wakes the window's thread, which costs the worker
+    // more than a small file takes to convert. The last ones land with the final step.
+    std::atomic<int> stepsOwed = 0;
+    auto lastCall = std::chrono::steady_clock::now();
     std::vector<std::string> failed;
-    while (const std::optional<RunEntry> entry =
-               Synchronize([&] { return StepToNextEntry(index); })) {
+    for (const RunEntry& entry : entries) {
+        if (&entry != &entries.front() && !ConvFlag) {
+            break;  // the stop request, seen between two files
+        }
         ConvertResult result;
         {
             const std::lock_guard underWay(fileUnderWay_);
-            result = ConvertFile(entry->paths.source, entry->paths.destination);
+            result = ConvertFile(entry.paths.source, entry.paths.destination);
         }
         if (result != ConvertResult::Written) {
-            failed.push_back(entry->name);
+            failed.push_back(entry.name);
+        }
+        ++stepsOwed;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCall >= kFrame) {
+            // Runs before the final Synchronize below, so `stepsOwed` outlives it.
+            Queue([this, &stepsOwed] { StepConvBar(stepsOwed.exchange(0)); });
+            lastCall = now;
         }
     }
     const CompletionMessage message = Synchronize([&] {
-        ConvBar->SetPosition(ConvBar->Position() + 1);
+        StepConvBar(stepsOwed.exchange(0) + 1);
         return MakeCompletionMessage(ConvFlag, failed);
     });
     Application->MessageBox(message.text, message.caption);

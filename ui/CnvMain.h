@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "vcl/Button.h"
 #include "vcl/DirectoryListBox.h"
@@ -63,9 +64,10 @@ class TMainWindow : public TForm {
 
     // On the worker: the run, then the window back to idle.
     void RunConversion();
-    // On the window's thread: one progress step, then the next selected entry at or after
-    // `index`, unless the run was asked to stop or the list is done.
-    std::optional<RunEntry> StepToNextEntry(int& index);
+    // On the window's thread: `steps` progress steps, held at the bar's end; the selected
+    // entries in list order.
+    void StepConvBar(int steps);
+    std::vector<RunEntry> SelectedEntries() const;
     // Waits for the file under way, if any, then ends the process with exit code 0.
     [[noreturn]] void ExitAfterFileUnderWay();
     bool WorkerExists() const;

@@ -34,32 +34,32 @@ bool OnWindowThread() {
     return receiver != nullptr && QThread::currentThread() == receiver->thread();
 }
 
-void RunOnWindowThread(const std::function<void()>& call) {
-    if (OnWindowThread()) {
-        call();
-        return;
-    }
-    // The posted functor holds the only promise: if Qt drops it unrun (its receiver is
-    // destroyed), the promise breaks and the wait below ends.
+namespace {
+
+// Posts `call` to the window's thread. The posted functor holds the only promise: if Qt
+// drops it unrun (its receiver is destroyed), the promise breaks and a wait on it ends.
+std::future<void> Post(std::function<void()> call) {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> result = done->get_future();
-    {
-        std::lock_guard lock(bridgeMutex);
-        if (receiver == nullptr) {
-            throw Exception("Synchronize: there is no application to run the call");
-        }
-        QMetaObject::invokeMethod(
-            receiver,
-            [done = std::move(done), &call] {
-                try {
-                    call();
-                    done->set_value();
-                } catch (...) {
-                    done->set_exception(std::current_exception());
-                }
-            },
-            Qt::QueuedConnection);
+    std::lock_guard lock(bridgeMutex);
+    if (receiver == nullptr) {
+        throw Exception("Synchronize: there is no application to run the call");
     }
+    QMetaObject::invokeMethod(
+        receiver,
+        [done = std::move(done), call = std::move(call)] {
+            try {
+                call();
+                done->set_value();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        },
+        Qt::QueuedConnection);
+    return result;
+}
+
+void WaitFor(std::future<void>& result) {
     try {
         result.get();
     } catch (const std::future_error& e) {
@@ -70,4 +70,30 @@ void RunOnWindowThread(const std::function<void()>& call) {
     }
 }
 
+}  // namespace
+
+void RunOnWindowThread(const std::function<void()>& call) {
+    if (OnWindowThread()) {
+        call();
+        return;
+    }
+    // The caller waits, so the call can be borrowed rather than copied.
+    std::future<void> result = Post([&call] { call(); });
+    WaitFor(result);
+}
+
 }  // namespace vcl
+
+void TQueuedCall::Wait() {
+    if (done_.valid()) {
+        vcl::WaitFor(done_);
+    }
+}
+
+TQueuedCall Queue(std::function<void()> call) {
+    if (vcl::OnWindowThread()) {
+        call();
+        return TQueuedCall(std::future<void>());
+    }
+    return TQueuedCall(vcl::Post(std::move(call)));
+}

@@ -5,10 +5,31 @@
 #include <type_traits>
 #include <utility>
 
+#include <future>
+
 namespace vcl {
 // Runs `call` on the window's thread and waits until it has returned (see Synchronize).
 void RunOnWindowThread(const std::function<void()>& call);
 }  // namespace vcl
+
+// A call that Queue has posted to the window's thread.
+class TQueuedCall {
+  public:
+    // Returns once the call has run, rethrowing what it raised; raises Exception when the
+    // application ended before the call could run.
+    void Wait();
+
+  private:
+    friend TQueuedCall Queue(std::function<void()> call);
+    explicit TQueuedCall(std::future<void> done) : done_(std::move(done)) {}
+
+    std::future<void> done_;
+};
+
+// Like Synchronize, but returns at once: the call runs on the window's thread later, in
+// order with the other calls that this thread posts or synchronizes (a Synchronize after it
+// runs after it). For a change the caller need not wait for, such as one progress step,
+// while it goes on with its own work. On the window's thread itself the call simply runs.
 
 // The bridge from a worker thread to the window: runs `call` on the window's thread, waits
 // until it is done and returns its result. Every read or change of a form or control from a
@@ -22,6 +43,8 @@ void RunOnWindowThread(const std::function<void()>& call);
 // - An exception thrown by `call` is rethrown to the caller.
 // - Raises Exception, without running the call, when there is no initialised application or
 //   it is destroyed before the call could run.
+TQueuedCall Queue(std::function<void()> call);
+
 template <class Call>
 std::invoke_result_t<Call&> Synchronize(Call call) {
     using Result = std::invoke_result_t<Call&>;

@@ -1,9 +1,10 @@
-#include <sys/resource.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -167,7 +168,12 @@ TEST_F(RunTest, AFailedEntryIsNamedInTheMessageAndTheRunGoesOn) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe");
     EXPECT_EQ(boxes[0].caption, "ファイルエラー");
-    EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 0}));
+    // Steps after quick files may reach the bar together; it still climbs to the end.
+    ASSERT_GE(positions.size(), 3u);
+    EXPECT_EQ(positions.front(), 1);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
+    EXPECT_EQ(positions.end()[-2], 3);
+    EXPECT_EQ(positions.back(), 0);
     EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
     EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
     EXPECT_EQ(moetest::NamesIn(drives.bRoot),
@@ -347,17 +353,16 @@ TEST_F(RunDeathTest, ExitOrCloseDuringAFileEndsTheProcessOnceItIsWritten) {
     }
 }
 
-// Starts a run with too little address space left for a thread's stack but enough for a
-// message box; exits 0 when the window came back to idle with the message.
+// Starts a run where no thread can be had (every new thread would want a stack larger than
+// any address space); exits 0 when the window came back to idle with the message.
 void StartWithoutAThread(RunTest& test) {
-    long pages = 0;
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+    ::alarm(30);  // a hang fails the test rather than the whole suite
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    if (pthread_attr_setstacksize(&huge, std::size_t{1} << 50) != 0 ||
+        pthread_setattr_default_np(&huge) != 0) {
         std::_Exit(2);
     }
-    const auto mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    const rlimit tight = {mapped + (4 << 20), RLIM_INFINITY};
-    setrlimit(RLIMIT_AS, &tight);
     const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { test.ClickExec(); });
     const bool ok = boxes.size() == 1 && boxes[0].text == "変換を開始できませんでした。" &&
                     boxes[0].icon == QMessageBox::NoIcon && test.Look() == kIdle &&
@@ -367,7 +372,7 @@ void StartWithoutAThread(RunTest& test) {
 
 TEST_F(RunDeathTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer needs the address space this test takes away";
+    GTEST_SKIP() << "the sanitizer's own thread start does not fail this way";
 #endif
     Select({0});
     EXPECT_EXIT(StartWithoutAThread(*this), ::testing::ExitedWithCode(0), "");

@@ -49,6 +49,43 @@ TEST(Synchronize, CallsFromAWorkerRunOnTheWindowsThreadInOrder) {
     EXPECT_EQ(sum, 201);
 }
 
+// Queued calls return at once, yet run on the window's thread in the order they were made,
+// interleaved with waiting ones; Wait reports what a queued call raised.
+TEST(Queue, CallsRunLaterInOrderWithSynchronizedOnes) {
+    std::vector<int> order;
+    std::atomic<int> offThread = 0;
+    std::atomic<bool> done = false;
+    std::vector<int> seenBySynchronize;
+    bool raised = false;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            Queue([&, i] {
+                offThread += OnWindowThread() ? 0 : 1;
+                order.push_back(i);
+            });
+            if (i == 49) {
+                seenBySynchronize = Synchronize([&] { return order; });
+            }
+        }
+        TQueuedCall failing = Queue([] { throw Exception("窓の側で失敗"); });
+        try {
+            failing.Wait();
+        } catch (const Exception& e) {
+            raised = e.Message() == "窓の側で失敗";
+        }
+        done = true;
+    });
+    EXPECT_TRUE(vcltest::WaitFor([&] { return done.load(); }));
+    worker.join();
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(order[static_cast<size_t>(i)], i);
+    }
+    EXPECT_EQ(seenBySynchronize.size(), 50u);  // every call queued before it had run
+    EXPECT_EQ(offThread, 0);
+    EXPECT_TRUE(raised);
+}
+
 TEST(Synchronize, OnTheWindowsThreadTheCallSimplyRuns) {
     EXPECT_EQ(Synchronize([] { return OnWindowThread() ? 7 : 0; }), 7);
 }
