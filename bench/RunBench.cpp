@@ -35,7 +35,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr int kFiles = 2000;
 constexpr int kPictures = 16;  // distinct pictures, repeated: decoding costs the same
-constexpr int kRounds = 3;     // the best of these counts
+constexpr int kRounds = 5;     // the best of these counts
 constexpr double kRatioTarget = 1.1;
 constexpr double kStallTarget = 16;  // ms: one frame at 60 Hz
 constexpr int kTickMs = 1;
