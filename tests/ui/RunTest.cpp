@@ -103,18 +103,9 @@ class RunTest : public MainWindowTest {
     // Lets a started run go to its end, closing its completion message; returns the boxes.
     std::vector<SeenBox> FinishRun() {
         std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring(
-            [&] { EXPECT_TRUE(WaitFor([&] { return Idle() && !boxesUp(); })); });
+            [&] { EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; })); });
         QTest::qWait(20);  // the worker's last return, after which a new run may start
         return boxes;
-    }
-
-    static bool boxesUp() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) {
-                return true;
-            }
-        }
-        return false;
     }
 
     static QMessageBox* VisibleBox() {
@@ -308,7 +299,7 @@ TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
     std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
         ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
         QTest::mouseClick(window->VerInfoButton->Widget(), Qt::LeftButton);
-        EXPECT_TRUE(WaitFor([&] { return Idle() && !boxesUp(); }));
+        EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; }));
     });
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "バージョン情報");
