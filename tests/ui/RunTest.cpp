@@ -61,13 +61,13 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // A picture behind 16 million empty run codes: it takes long enough to convert for a
+    // A picture behind 32 million empty run codes: it takes long enough to convert for a
     // click to land while it is under way.
     Bytes WriteSlowPicture(const std::string& path) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
         Bytes file = moetest::EncodeMoe(picture);
-        file.insert(file.begin() + 4, std::size_t{64} << 20, 0);
+        file.insert(file.begin() + 4, std::size_t{128} << 20, 0);
         moetest::WriteBytes(path, file);
         return moetest::ExpectedBmp(picture);
     }
