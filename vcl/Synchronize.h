@@ -30,11 +30,12 @@ class TQueuedCall {
 // order with the other calls that this thread posts or synchronizes (a Synchronize after it
 // runs after it). For a change the caller need not wait for, such as one progress step,
 // while it goes on with its own work. On the window's thread itself the call simply runs.
+TQueuedCall Queue(std::function<void()> call);
 
 // The bridge from a worker thread to the window: runs `call` on the window's thread, waits
 // until it is done and returns its result. Every read or change of a form or control from a
-// thread other than the window's goes through here, so such changes land in order, as if the
-// window had made them.
+// thread other than the window's goes through here (or through Queue), so such changes land in
+// order, as if the window had made them.
 //
 // - On the window's thread itself the call simply runs.
 // - The window's thread runs the call from its event loop, also while a modal message box is
@@ -43,7 +44,6 @@ class TQueuedCall {
 // - An exception thrown by `call` is rethrown to the caller.
 // - Raises Exception, without running the call, when there is no initialised application or
 //   it is destroyed before the call could run.
-TQueuedCall Queue(std::function<void()> call);
 
 template <class Call>
 std::invoke_result_t<Call&> Synchronize(Call call) {
