@@ -44,7 +44,6 @@ TQueuedCall Queue(std::function<void()> call);
 // - An exception thrown by `call` is rethrown to the caller.
 // - Raises Exception, without running the call, when there is no initialised application or
 //   it is destroyed before the call could run.
-
 template <class Call>
 std::invoke_result_t<Call&> Synchronize(Call call) {
     using Result = std::invoke_result_t<Call&>;
