@@ -1,5 +1,6 @@
 #include "app/Entry.h"
 
+#include "app/AppIcon.h"
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 #include "vcl/Exception.h"
@@ -9,6 +10,9 @@ int ApplicationEntry() {
     try {
         Application->Initialize();
         Application->SetTitle("ミナトリウム ビットマップコンバータ");
+        // The desktop entry's name and icon go with the window (data/).
+        Application->SetDesktopFileName(BMPCONV_APP_ID);
+        Application->SetIcon(AppIconPictures());
         Application->CreateForm(MainWindow);
         Application->Run();
     } catch (const Exception& e) {

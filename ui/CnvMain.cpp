@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "convert/ConvertFile.h"
+#include "ui/OpenPaths.h"
 #include "ui/RunPaths.h"
 #include "ui/RunReport.h"
 #include "vcl/Application.h"
+#include "vcl/Exception.h"
 #include "vcl/Layout.h"
+#include "vcl/Params.h"
 #include "vcl/Process.h"
 #include "vcl/Synchronize.h"
 
@@ -191,6 +194,7 @@ const TFormLayout<W> kLayout = {
     .FontHeight = -12,
     .OnCreate = &W::FormCreate,
     .OnCloseQuery = &W::FormCloseQuery,
+    .OnDropFiles = &W::FormDropFiles,
     .Controls = kControls,
 };
 
@@ -204,6 +208,41 @@ void TMainWindow::FormCreate(TObject*) {
     ConvFlag = false;
     SrcLabel->SetCaption(SrcFold->Directory());
     DstLabel->SetCaption(DstFold->Directory());
+    // What a file manager or the desktop entry passes: a folder, or files to convert.
+    std::vector<std::string> paths;
+    for (int i = 1; i <= ParamCount(); ++i) {
+        paths.push_back(ParamStr(i));
+    }
+    OpenPaths(paths);
+}
+
+void TMainWindow::FormDropFiles(TObject*, const std::vector<std::string>& Files) {
+    if (WorkerExists()) {
+        return;  // the pickers belong to the run until it has ended
+    }
+    OpenPaths(Files);
+}
+
+void TMainWindow::OpenPaths(const std::vector<std::string>& paths) {
+    const std::optional<FolderToOpen> open = ChooseFolderToOpen(paths);
+    if (!open) {
+        return;
+    }
+    try {
+        // Entering the folder runs SrcFoldChange and DstFoldChange, which bring FileList and
+        // both labels along; the drive boxes then show the drives the lists are on.
+        SrcFold->SetDirectory(open->folder);
+        SrcDrive->SetDrive(SrcFold->Drive());
+        DstFold->SetDirectory(open->folder);
+        DstDrive->SetDrive(DstFold->Drive());
+    } catch (const Exception& e) {
+        // A folder that cannot be read: said, and the window stays where it was.
+        Application->ShowException(e);
+        return;
+    }
+    for (int index = 0; index < FileList->ItemCount(); ++index) {
+        FileList->SetSelected(index, open->names.contains(FileList->Item(index)));
+    }
 }
 
 void TMainWindow::SrcDriveChange(TObject*) {

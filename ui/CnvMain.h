@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vcl/Button.h"
@@ -52,6 +53,9 @@ class TMainWindow : public TForm {
     void ExecButtonClick(TObject* Sender);
     // Closing the window during a run ends the process once the file under way is written.
     void FormCloseQuery(TObject* Sender, bool& CanClose);
+    // MOE files or a folder dropped on the idle window open as the command line's do; during
+    // a run a drop is ignored.
+    void FormDropFiles(TObject* Sender, const std::vector<std::string>& Files);
     // The walk of a run, on its worker: converts the selected entries in list order and
     // returns once the completion message has been closed.
     void Convert();
@@ -75,6 +79,9 @@ class TMainWindow : public TForm {
     void SetPickersEnabled(bool enabled);
     // On the window's thread: the bar at 0, the pickers enabled, the button for a new run.
     void RestoreIdle();
+    // The folder that `paths` name (ui/OpenPaths.h) becomes the source and the destination,
+    // with the named files of it selected; nothing changes when no path counts.
+    void OpenPaths(const std::vector<std::string>& paths);
 
     std::optional<TThreadHandle> worker_;  // the last run's; touched on the window's thread only
     std::mutex fileUnderWay_;              // held by the worker just around each conversion

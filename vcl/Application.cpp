@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -104,7 +106,38 @@ void TApplication::Initialize() {
 void TApplication::FormCreated(TForm* form) {
     if (mainForm_ == nullptr) {
         mainForm_ = form;
+        ShowTitleAsIconName();
     }
+}
+
+void TApplication::SetTitle(std::string title) {
+    title_ = std::move(title);
+    ShowTitleAsIconName();
+}
+
+void TApplication::ShowTitleAsIconName() {
+    if (mainForm_ != nullptr) {
+        mainForm_->Widget()->setWindowIconText(vcl::ToQString(title_));
+    }
+}
+
+void TApplication::SetDesktopFileName(const std::string& name) {
+    QGuiApplication::setDesktopFileName(vcl::ToQString(name));
+}
+
+void TApplication::SetIcon(const std::vector<std::string_view>& pictures) {
+    QIcon icon;
+    for (const std::string_view picture : pictures) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(picture.data()),
+                                static_cast<uint>(picture.size()))) {
+            icon.addPixmap(pixmap);
+        }
+    }
+    if (icon.isNull()) {
+        throw Exception("TApplication: the icon holds no picture");
+    }
+    QApplication::setWindowIcon(icon);
 }
 
 void TApplication::FormDestroyed(TForm* form) {

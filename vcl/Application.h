@@ -2,6 +2,8 @@
 
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "vcl/Component.h"
 
@@ -24,10 +26,19 @@ class TApplication : public TComponent {
     // Brings up the window system and the window font. Takes nothing from the command line.
     void Initialize();
 
-    // The program's name as the user sees it: the caption of the standard exception display.
-    // Never appended to window captions.
+    // The program's name as the user sees it: the caption of the standard exception display
+    // and the main form's icon name (what task bars that show icon names show). Never
+    // appended to window captions.
     const std::string& Title() const { return title_; }
-    void SetTitle(std::string title) { title_ = std::move(title); }
+    void SetTitle(std::string title);
+
+    // The desktop entry the window system matches this program's windows to: its file name
+    // without ".desktop". Set it before the first form is shown.
+    void SetDesktopFileName(const std::string& name);
+
+    // The icon of every window, from the contents of picture files (PNG), one per size; the
+    // window system picks the size it shows. Raises Exception when none of them is a picture.
+    void SetIcon(const std::vector<std::string_view>& pictures);
 
     // Creates a form of class Form owned by the application into `reference`, which refers
     // to the new form from the start of its construction (so its handlers can use it while
@@ -55,6 +66,7 @@ class TApplication : public TComponent {
     friend class TForm;
     void FormCreated(TForm* form);
     void FormDestroyed(TForm* form);
+    void ShowTitleAsIconName();
 
     std::string title_;
     TForm* mainForm_ = nullptr;

@@ -25,6 +25,9 @@ class TDirectoryListBox : public TWinControl {
 
     // The current folder: a full path, ending in "/" only at "/".
     const std::string& Directory() const { return directory_; }
+    // Enters `folder` (a full path) as a double-click would: OnChange fires when it differs
+    // from the current one. Raises Exception and changes nothing when it cannot be read.
+    void SetDirectory(const std::string& folder) { Enter(folder); }
 
     // The root of the current folder's drive (vcl/Drives.h). Setting the drive it is on
     // does nothing; another drive moves the list to that drive's current folder.

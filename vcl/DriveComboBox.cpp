@@ -56,6 +56,14 @@ TDriveComboBox::TDriveComboBox(TForm* Owner)
                      [this] { vcl::Dispatch([this] { vcl::Fire(OnChange, this); }); });
 }
 
+void TDriveComboBox::SetDrive(const std::string& root) {
+    QComboBox* combo = Combo(Widget());
+    const int index = combo->findData(QByteArray::fromStdString(root), vcl::kBytesRole);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+    }
+}
+
 std::string TDriveComboBox::Drive() const {
     return Combo(Widget())->currentData(vcl::kBytesRole).toByteArray().toStdString();
 }

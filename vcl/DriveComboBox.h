@@ -15,6 +15,8 @@ class TDriveComboBox : public TWinControl {
 
     // The root of the drive shown; "" when there are no drives.
     std::string Drive() const;
+    // Shows the drive with this root, if it is listed. OnChange does not fire.
+    void SetDrive(const std::string& root);
 
     TNotifyEvent OnChange;
 };

@@ -82,6 +82,12 @@ bool TFileListBox::Selected(int index) const {
     return item != nullptr && item->isSelected();
 }
 
+void TFileListBox::SetSelected(int index, bool selected) {
+    if (QListWidgetItem* item = List(Widget())->item(index); item != nullptr) {
+        item->setSelected(selected);
+    }
+}
+
 int TFileListBox::SelCount() const {
     return static_cast<int>(List(Widget())->selectedItems().size());
 }

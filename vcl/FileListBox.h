@@ -45,6 +45,8 @@ class TFileListBox : public TWinControl {
     int ItemCount() const;
     std::string Item(int index) const;
     bool Selected(int index) const;
+    // Selects or deselects one entry; an index outside the entries is ignored.
+    void SetSelected(int index, bool selected);
     int SelCount() const;
 
   private:

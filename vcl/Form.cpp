@@ -2,6 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -35,13 +39,48 @@ class FormWidget : public QWidget {
         }
     }
 
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (form_->OnDropFiles && !LocalFiles(event->mimeData()).empty()) {
+            event->acceptProposedAction();
+        }
+    }
+
+    void dropEvent(QDropEvent* event) override {
+        const std::vector<std::string> files = LocalFiles(event->mimeData());
+        if (!form_->OnDropFiles || files.empty()) {
+            return;
+        }
+        event->acceptProposedAction();
+        // After the drop has ended: the file manager waits for its answer, and the handler
+        // may well show a message box.
+        QMetaObject::invokeMethod(
+            this,
+            [this, files] {
+                if (form_->OnDropFiles) {
+                    vcl::Dispatch([&] { form_->OnDropFiles(form_, files); });
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
   private:
+    static std::vector<std::string> LocalFiles(const QMimeData* data) {
+        std::vector<std::string> files;
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            }
+        }
+        return files;
+    }
+
     TForm* form_;
 };
 
 }  // namespace
 
 TForm::TForm(TComponent* Owner) : TComponent(Owner), widget_(new FormWidget(this)) {
+    widget_->setAcceptDrops(true);
     // The window's colour is the platform's button face, as the class library's forms have.
     widget_->setBackgroundRole(QPalette::Button);
     widget_->setAutoFillBackground(true);

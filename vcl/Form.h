@@ -16,6 +16,10 @@ enum TFormBorderStyle { bsSizeable, bsSingle };
 // Asked before the window closes; a handler that sets CanClose to false keeps it open.
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// Files and folders dropped on the window from outside (a file manager), as full paths in the
+// order given, each the bytes of the file system's name.
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
+
 // The buttons of the title bar, or-ed together. Close comes with the system menu.
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
@@ -57,6 +61,8 @@ class TForm : public TComponent {
     // OnCloseQuery is asked first, here and when the user closes the window.
     void Close();
     TCloseQueryEvent OnCloseQuery;
+    // While a handler is set, the window takes drops of local files and folders.
+    TDropFilesEvent OnDropFiles;
 
     QWidget* Widget() const { return widget_; }
 

@@ -4,8 +4,10 @@
 // settings and one row per control, from which LoadLayout builds the form.
 
 #include <span>
+#include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "vcl/Button.h"
 #include "vcl/DirectoryListBox.h"
@@ -59,6 +61,8 @@ struct TFormLayout {
     void (Form::*OnCreate)(TObject* Sender);
     // Asked before the window closes (TForm::OnCloseQuery); may be null.
     void (Form::*OnCloseQuery)(TObject* Sender, bool& CanClose) = nullptr;
+    // Files and folders dropped on the window (TForm::OnDropFiles); may be null.
+    void (Form::*OnDropFiles)(TObject* Sender, const std::vector<std::string>& Files) = nullptr;
     std::span<const TControlLayout<Form>> Controls;
 };
 
@@ -163,6 +167,12 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
         form.OnCloseQuery = [&form, handler = layout.OnCloseQuery](TObject* sender,
                                                                    bool& canClose) {
             (form.*handler)(sender, canClose);
+        };
+    }
+    if (layout.OnDropFiles != nullptr) {
+        form.OnDropFiles = [&form, handler = layout.OnDropFiles](
+                               TObject* sender, const std::vector<std::string>& files) {
+            (form.*handler)(sender, files);
         };
     }
     if (layout.OnCreate != nullptr) {

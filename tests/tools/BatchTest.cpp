@@ -7,6 +7,7 @@
 
 #include "RunMoe2Bmp.h"
 #include "convert/ConvertFile.h"
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -136,7 +137,7 @@ TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreads) {
     std::map<std::string, Bytes> winner;
     for (int k = 0; k < 40; ++k) {
         for (int n = 0; n < 3; ++n) {
-            const std::string name = "p" + std::to_string(k) + "." + std::to_string(n) + ".moe";
+            const std::string name = Cat("p", k, ".", n, ".moe");
             WritePicture(name);
             files.push_back(name);
         }
@@ -210,15 +211,14 @@ TEST_F(BatchTest, ThreadsThatCannotStartLeaveTheOutcomeAlone) {
     };
     Args args = {"-j", "8"};
     for (int k = 0; k < 20; ++k) {
-        WritePicture("f" + std::to_string(k) + ".moe");
-        args.push_back("f" + std::to_string(k) + ".moe");
+        WritePicture(Cat("f", k, ".moe"));
+        args.push_back(Cat("f", k, ".moe"));
     }
     const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path(), Stderr::File, noThreads);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out + run.err, "");
     for (int k = 0; k < 20; ++k) {
-        EXPECT_TRUE(ReadBytes(dir / ("f" + std::to_string(k) + ".bmp")) ==
-                    Converted("f" + std::to_string(k) + ".moe"));
+        EXPECT_TRUE(ReadBytes(dir / Cat("f", k, ".bmp")) == Converted(Cat("f", k, ".moe")));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "RunMoe2Bmp.h"
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -49,7 +50,7 @@ class ProgressTest : public ::testing::Test {
         std::mt19937 random(3);
         Args args;
         for (int k = 0; k < count; ++k) {
-            const std::string name = "f" + std::to_string(k) + ".moe";
+            const std::string name = Cat("f", k, ".moe");
             const bool empty = std::find(broken.begin(), broken.end(), k) != broken.end();
             WriteBytes(dir / name,
                        empty ? Bytes{} : EncodeMoe(MakePicture(9, 4, Texture::Mixed, random)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MainWindowTest.h"
+#include "support/Cat.h"
 #include "support/Input.h"
 #include "support/MessageBoxes.h"
 #include "support/TestApplication.h"
@@ -12,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using moetest::Cat;
 using vcltest::ClickRow;
 using vcltest::DoubleClickRow;
 using vcltest::PickDrive;
@@ -138,9 +140,10 @@ TEST_F(PickerTest, ADriveThatCannotBeEnteredShowsTheExceptionAndChangesNothing) 
 
 TEST_F(PickerTest, APathWiderThanTheLabelIsCutOffAtItsRightEdge) {
     std::string folder = drives.start;
-    const auto name = [](int depth) { return "とても長いフォルダの名前_" + std::to_string(depth); };
+    const auto name = [](int depth) { return Cat("とても長いフォルダの名前_", depth); };
     for (int depth = 0; depth < 4; ++depth) {
-        folder += "/" + name(depth);
+        folder += "/";
+        folder += name(depth);
     }
     fs::create_directories(folder);
     for (TDirectoryListBox* list : {window->SrcFold, window->DstFold}) {

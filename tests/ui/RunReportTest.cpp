@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "support/Cat.h"
 #include "ui/RunPaths.h"
 #include "ui/RunReport.h"
 
 namespace {
+
+using moetest::Cat;
 
 TEST(PathsOf, JoinsFolderAndEntryAndNamesTheBmp) {
     struct Case {
@@ -33,10 +36,10 @@ TEST(PathsOf, JoinsFolderAndEntryAndNamesTheBmp) {
 TEST(MakeCompletionMessage, SaysHowTheRunEndedAndNamesWhatFailed) {
     std::vector<std::string> twelve;
     for (int i = 1; i <= 12; ++i)
-        twelve.push_back("f" + std::to_string(i) + ".moe");
+        twelve.push_back(Cat("f", i, ".moe"));
     std::string tenNames;
     for (int i = 1; i <= 10; ++i)
-        tenNames += "\r\nf" + std::to_string(i) + ".moe";
+        tenNames += Cat("\r\nf", i, ".moe");
 
     struct Case {
         bool wentThrough;
