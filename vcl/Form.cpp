@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -67,8 +66,11 @@ class FormWidget : public QWidget {
     static std::vector<std::string> LocalFiles(const QMimeData* data) {
         std::vector<std::string> files;
         for (const QUrl& url : data->urls()) {
+            // The path's bytes from their percent-encoding: a name that is not UTF-8 survives.
             if (url.isLocalFile()) {
-                files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+                files.push_back(
+                    QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                        .toStdString());
             }
         }
         return files;

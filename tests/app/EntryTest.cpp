@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -11,10 +12,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Entry.h"
 #include "support/TempDir.h"
 #include "ui/CnvMain.h"
+#include "vcl/Params.h"
 
 namespace {
 
@@ -95,6 +98,39 @@ TEST(EntryDeathTest, AStartUpFailureShowsOneBoxWithTheTitleAndNoWindow) {
         "box: caption=ミナトリウム ビットマップコンバータ icon=3 "
         "text=起動したフォルダが見つかりません。\nMainWindow empty\n"
         "boxes seen: 1, main window shown: no");
+}
+
+// What the desktop sees of the window: its desktop entry, its icon and the title as its icon
+// name; and the folder named on the command line is shown on both sides.
+TEST(EntryDeathTest, TheWindowGoesWithItsDesktopEntryAndOpensTheFolderGiven) {
+    moetest::TempDir folder;
+    const std::string given = (folder / "given").string();
+    std::filesystem::create_directory(given);
+    EXPECT_EXIT(
+        {
+            if (::chdir(folder.Path().c_str()) != 0) {
+                std::_Exit(2);
+            }
+            SetCommandLine((std::vector<std::string>{"bmpconv", given}));
+            WatchWindows([](QWidget* window) {
+                const QIcon icon = QApplication::windowIcon();
+                std::fprintf(stderr, "desktop=%s icon-name=%s icon=%s,%s,%s folders=%s|%s\n",
+                             QGuiApplication::desktopFileName().toUtf8().constData(),
+                             window->windowIconText().toUtf8().constData(),
+                             icon.availableSizes().contains(QSize(16, 16)) ? "16" : "-",
+                             icon.availableSizes().contains(QSize(48, 48)) ? "48" : "-",
+                             icon.availableSizes().contains(QSize(256, 256)) ? "256" : "-",
+                             MainWindow->SrcLabel->Caption().c_str(),
+                             MainWindow->DstLabel->Caption().c_str());
+                window->close();
+            });
+            std::exit(ApplicationEntry());
+        },
+        ::testing::ExitedWithCode(0),
+        "desktop=" BMPCONV_APP_ID
+        " icon-name=ミナトリウム ビットマップコンバータ icon=16,48,256 "
+        "folders=" +
+            given + "\\|" + given + "\n(.|\n)*boxes seen: 0, main window shown: yes");
 }
 
 }  // namespace

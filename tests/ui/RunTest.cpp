@@ -369,4 +369,29 @@ TEST_F(RunDeathTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
     EXPECT_EXIT(StartWithoutAThread(*this), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(RunTest, ADropDuringARunIsIgnoredAndWorksAgainOnceIdle) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    Select({0});
+    const auto unchanged = [&] {
+        EXPECT_EQ(window->SrcFold->Directory(), drives.start);
+        EXPECT_EQ(window->DstFold->Directory(), drives.bRoot);
+        EXPECT_EQ(window->FileList->Directory(), drives.start);
+        EXPECT_EQ(window->FileList->SelCount(), 1);
+        EXPECT_TRUE(window->FileList->Selected(0));
+    };
+    ClickExec();
+    ASSERT_TRUE(WaitFor([&] { return Position() == 1; }));  // a.moe is under way
+    vcltest::DropFiles(*window, {drives.start + "/c.moe"});
+    unchanged();
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));  // the run reports
+    vcltest::DropFiles(*window, {drives.bRoot});
+    unchanged();
+    FinishRun();
+
+    EXPECT_TRUE(vcltest::DropFiles(*window, {drives.start + "/c.moe"}));
+    EXPECT_EQ(window->FileList->SelCount(), 1);
+    EXPECT_TRUE(window->FileList->Selected(2));
+    EXPECT_EQ(window->DstFold->Directory(), drives.start);
+}
+
 }  // namespace

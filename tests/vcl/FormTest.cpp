@@ -4,8 +4,10 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "support/Input.h"
 #include "vcl/Application.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
@@ -100,6 +102,39 @@ TEST(Form, CloseQueryDecidesWhetherTheWindowCloses) {
     EXPECT_TRUE(form.Widget()->close());
     EXPECT_FALSE(form.Widget()->isVisible());
     EXPECT_EQ(asked, 2);
+}
+
+TEST(Form, DroppedLocalFilesReachTheHandlerInOrderAsFullPaths) {
+    TForm form(Application);
+    form.SetClientSize(300, 200);
+    std::vector<std::vector<std::string>> drops;
+    form.OnDropFiles = [&](TObject* sender, const std::vector<std::string>& files) {
+        EXPECT_EQ(sender, &form);
+        drops.push_back(files);
+    };
+    form.Show();
+
+    // A name that is not UTF-8 arrives as the file system's bytes.
+    const std::string odd = "/tmp/\xff\xfe.moe";
+    EXPECT_TRUE(vcltest::DropUrls(form, {QUrl::fromLocalFile(QStringLiteral("/data/b.moe")),
+                                         QUrl(QStringLiteral("https://example.org/x.moe")),
+                                         QUrl::fromLocalFile(QStringLiteral("/data/フォルダ"))}));
+    EXPECT_TRUE(vcltest::DropFiles(form, {odd}));
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops[0], (std::vector<std::string>{"/data/b.moe", "/data/フォルダ"}));
+    EXPECT_EQ(drops[1], std::vector<std::string>{odd});
+}
+
+TEST(Form, ADragIsRefusedWithoutAHandlerOrWithoutLocalFiles) {
+    TForm form(Application);
+    form.SetClientSize(300, 200);
+    form.Show();
+    EXPECT_FALSE(vcltest::DropFiles(form, {"/data/b.moe"}));
+
+    int drops = 0;
+    form.OnDropFiles = [&](TObject*, const std::vector<std::string>&) { ++drops; };
+    EXPECT_FALSE(vcltest::DropUrls(form, {QUrl(QStringLiteral("https://example.org/x.moe"))}));
+    EXPECT_EQ(drops, 0);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 
 namespace vcltest {
@@ -76,6 +79,34 @@ std::vector<std::string> RowTexts(const TControl& list) {
         texts.push_back(widget->item(row)->text().toStdString());
     }
     return texts;
+}
+
+bool DropUrls(const TForm& form, const QList<QUrl>& urls) {
+    QWidget* window = form.Widget();
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(window->width() / 2, window->height() - 4);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(window, &drop);
+    // The form answers the drop first and runs its handler after it.
+    QCoreApplication::sendPostedEvents();
+    return drop.isAccepted();
+}
+
+bool DropFiles(const TForm& form, const std::vector<std::string>& paths) {
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+        urls.push_back(QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode));
+    }
+    return DropUrls(form, urls);
 }
 
 }  // namespace vcltest
