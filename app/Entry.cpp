@@ -4,6 +4,7 @@
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 #include "vcl/Exception.h"
+#include "vcl/Process.h"
 
 int ApplicationEntry() {
     TApplication application;
@@ -14,6 +15,7 @@ int ApplicationEntry() {
         Application->SetDesktopFileName(BMPCONV_APP_ID);
         Application->SetIcon(AppIconPictures());
         Application->CreateForm(MainWindow);
+        OnTerminationSignal([] { MainWindow->ExitButtonClick(nullptr); });
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);
