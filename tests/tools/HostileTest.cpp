@@ -13,6 +13,7 @@
 #include "RunMoe2Bmp.h"
 #include "convert/ConvertFile.h"
 #include "convert/OutputName.h"
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -49,7 +50,7 @@ class HostileTest : public ::testing::Test {
 TEST_F(HostileTest, ClosedStandardDescriptorsNeverReceiveFileData) {
     Args args = {"-j", "8"};
     for (int i = 0; i < 40; ++i) {
-        const std::string name = (i % 2 ? "e" : "g") + std::to_string(i) + ".moe";
+        const std::string name = Cat(i % 2 ? "e" : "g", i, ".moe");
         if (i % 2) {
             WriteBytes(dir / name, {});
         } else {
@@ -68,7 +69,7 @@ TEST_F(HostileTest, ClosedStandardDescriptorsNeverReceiveFileData) {
             RunMoe2Bmp(args, dir.Path(), Stderr::File, [closed] { ::close(closed); });
         EXPECT_EQ(run.status, 1);
         for (int i = 0; i < 40; i += 2) {
-            const std::string bmp = "g" + std::to_string(i) + ".bmp";
+            const std::string bmp = Cat("g", i, ".bmp");
             EXPECT_TRUE(ReadBytes(dir / bmp) == ReadBytes(reference / bmp)) << bmp;
         }
     }
@@ -78,7 +79,7 @@ TEST_F(HostileTest, ClosedStandardDescriptorsNeverReceiveFileData) {
 TEST_F(HostileTest, AReaderThatGoesAwayChangesNothingButTheMessages) {
     Args args;
     for (int i = 0; i < 200; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".moe";
+        const std::string name = Cat("f", i, ".moe");
         if (i % 2) {
             WriteBytes(dir / name, {});
         } else {
@@ -97,7 +98,7 @@ TEST_F(HostileTest, AReaderThatGoesAwayChangesNothingButTheMessages) {
     });
     EXPECT_EQ(run.status, 1);
     for (int i = 0; i < 200; i += 2) {
-        const std::string bmp = "f" + std::to_string(i) + ".bmp";
+        const std::string bmp = Cat("f", i, ".bmp");
         EXPECT_TRUE(ReadBytes(dir / bmp) == ReadBytes(reference / bmp)) << bmp;
     }
     for (const std::string& name : NamesIn(dir.Path())) {
@@ -133,7 +134,7 @@ TEST_F(HostileTest, NamesCannotForgeLinesOrCommandTheTerminal) {
 TEST_F(HostileTest, AnAbsurdThreadCountConvertsAsUsual) {
     Args args = {"-j", "100000"};
     for (int i = 0; i < 30; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".moe";
+        const std::string name = Cat("p", i, ".moe");
         WritePicture(name, 5, 5);
         args.push_back(name);
     }
@@ -141,7 +142,7 @@ TEST_F(HostileTest, AnAbsurdThreadCountConvertsAsUsual) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     for (int i = 0; i < 30; ++i) {
-        const std::string bmp = "p" + std::to_string(i) + ".bmp";
+        const std::string bmp = Cat("p", i, ".bmp");
         EXPECT_TRUE(ReadBytes(dir / bmp) == ReadBytes(reference / bmp)) << bmp;
     }
 }
@@ -154,7 +155,7 @@ TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
         TempDir out;
         Args args = {"-j", "2", "-o", out.Path().string()};
         for (int i = 0; i < 6; ++i) {
-            const std::string name = "a" + std::to_string(i) + ".moe";
+            const std::string name = Cat("a", i, ".moe");
             WritePicture(name);
             args.push_back(name);
         }
@@ -164,7 +165,7 @@ TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
         fs::resize_file(dir / "long.moe", std::uintmax_t{64} << 30);
         args.push_back("long.moe");
         for (int i = 0; i < 6; ++i) {
-            const std::string name = "b" + std::to_string(i) + ".moe";
+            const std::string name = Cat("b", i, ".moe");
             WritePicture(name);
             args.push_back(name);
         }
