@@ -10,10 +10,10 @@
 #include <future>
 #include <memory>
 
-#include "vcl/Bridge.h"
+#include "vcl/internal/Bridge.h"
 #include "vcl/Exception.h"
 #include "vcl/Form.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 #include "vcl/Synchronize.h"
 
 TApplication* Application = nullptr;

@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "vcl/Dispatch.h"
+#include "vcl/internal/Dispatch.h"
 #include "vcl/Form.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "vcl/Dispatch.h"
+#include "vcl/internal/Dispatch.h"
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
-#include "vcl/Folders.h"
+#include "vcl/internal/Folders.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
 
 namespace fs = std::filesystem;
 

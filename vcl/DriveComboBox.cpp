@@ -5,11 +5,11 @@
 #include <QStyle>
 #include <functional>
 
-#include "vcl/Dispatch.h"
+#include "vcl/internal/Dispatch.h"
 #include "vcl/Drives.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
 
 namespace {
 

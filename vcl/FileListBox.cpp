@@ -4,10 +4,10 @@
 
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
-#include "vcl/Folders.h"
+#include "vcl/internal/Folders.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
 
 namespace {
 QListWidget* List(QWidget* widget) {

@@ -8,9 +8,9 @@
 
 #include "vcl/Application.h"
 #include "vcl/Control.h"
-#include "vcl/Dispatch.h"
-#include "vcl/QtFont.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/Dispatch.h"
+#include "vcl/internal/QtFont.h"
+#include "vcl/internal/QtText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "vcl/Form.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 
 namespace {
 

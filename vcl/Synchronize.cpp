@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "vcl/Bridge.h"
+#include "vcl/internal/Bridge.h"
 #include "vcl/Exception.h"
 
 namespace vcl {

@@ -1,4 +1,4 @@
-#include "vcl/ListItems.h"
+#include "vcl/internal/ListItems.h"
 
 namespace vcl {
 namespace {

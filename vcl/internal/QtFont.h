@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "vcl/Font.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 
 namespace vcl {
 
