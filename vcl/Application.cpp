@@ -10,11 +10,12 @@
 #include <future>
 #include <memory>
 
-#include "vcl/internal/Bridge.h"
 #include "vcl/Exception.h"
 #include "vcl/Form.h"
-#include "vcl/internal/QtText.h"
 #include "vcl/Synchronize.h"
+#include "vcl/internal/Bridge.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 TApplication* Application = nullptr;
 
@@ -36,7 +37,7 @@ void SubstituteWindowFont() {
 
 QWidget* BoxParent() {
     TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
-    return main != nullptr ? main->Widget() : nullptr;
+    return main != nullptr ? vcl::WidgetOf(main) : nullptr;
 }
 
 // Ctrl+C copies a box's caption and text, laid out as the original platform's boxes copy

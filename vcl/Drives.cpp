@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "vcl/Exception.h"
+#include "vcl/internal/DriveTable.h"
 #include "vcl/internal/Folders.h"
 #include "vcl/internal/QtText.h"
 

@@ -6,6 +6,7 @@
 
 #include "vcl/Form.h"
 #include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
@@ -30,19 +31,19 @@ class LabelWidget : public QLabel {
 }  // namespace
 
 TLabel::TLabel(TForm* Owner)
-    : TControl(Owner, new LabelWidget(Owner->Widget(), [this] { FitText(); })) {
-    auto* label = static_cast<QLabel*>(Widget());
+    : TControl(Owner, new LabelWidget(vcl::WidgetOf(Owner), [this] { FitText(); })) {
+    auto* label = static_cast<QLabel*>(vcl::WidgetOf(this));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 std::string TLabel::Caption() const {
-    return vcl::ToStdString(static_cast<QLabel*>(Widget())->text());
+    return vcl::ToStdString(static_cast<QLabel*>(vcl::WidgetOf(this))->text());
 }
 
 void TLabel::SetCaption(const std::string& caption) {
-    static_cast<QLabel*>(Widget())->setText(vcl::ToQString(caption));
+    static_cast<QLabel*>(vcl::WidgetOf(this))->setText(vcl::ToQString(caption));
     FitText();
 }
 
@@ -55,7 +56,7 @@ void TLabel::FitText() {
     if (!autoSize_) {
         return;
     }
-    auto* label = static_cast<QLabel*>(Widget());
+    auto* label = static_cast<QLabel*>(vcl::WidgetOf(this));
     const QFontMetrics metrics(label->font());
     label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/TestDrives.h"
+#include "support/Widgets.h"
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 
@@ -17,8 +18,8 @@ class MainWindowTest : public ::testing::Test {
     MainWindowTest() {
         window = std::make_unique<TMainWindow>(Application);
         window->Show();
-        QApplication::setActiveWindow(window->Widget());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        QApplication::setActiveWindow(vcltest::WidgetOf(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(vcltest::WidgetOf(window)));
         QTest::qWait(20);
     }
 

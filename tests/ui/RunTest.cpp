@@ -20,6 +20,7 @@
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
+#include "support/Widgets.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ class RunTest : public MainWindowTest {
     }
 
     int Position() const { return window->ConvBar->Position(); }
-    QProgressBar* Bar() const { return qobject_cast<QProgressBar*>(window->ConvBar->Widget()); }
+    QProgressBar* Bar() const {
+        return qobject_cast<QProgressBar*>(vcltest::WidgetOf(window->ConvBar));
+    }
 
     void Select(const std::vector<int>& rows) {
         ClickRow(*window->FileList, rows.front());
@@ -82,7 +85,7 @@ class RunTest : public MainWindowTest {
         }
     }
 
-    void ClickExec() { QTest::mouseClick(window->ExecButton->Widget(), Qt::LeftButton); }
+    void ClickExec() { QTest::mouseClick(vcltest::WidgetOf(window->ExecButton), Qt::LeftButton); }
 
     State Look() const {
         const bool enabled = window->SrcDrive->Enabled();
@@ -298,7 +301,7 @@ TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
     ClickExec();
     std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
         ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
-        QTest::mouseClick(window->VerInfoButton->Widget(), Qt::LeftButton);
+        QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; }));
     });
     ASSERT_EQ(boxes.size(), 2u);
@@ -327,9 +330,9 @@ TEST_F(RunDeathTest, ExitOrCloseDuringAFileEndsTheProcessOnceItIsWritten) {
                 // The worker is now well inside a.moe, which takes far longer than this.
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (close) {
-                    window->Widget()->close();
+                    vcltest::WidgetOf(window)->close();
                 } else {
-                    QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+                    QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
                 }
                 std::_Exit(1);  // not reached when the process ended there
             },

@@ -10,6 +10,7 @@
 
 #include "support/MessageBoxes.h"
 #include "support/TestApplication.h"
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/Button.h"
 #include "vcl/Exception.h"
@@ -77,8 +78,8 @@ TEST(Dispatch, AnExceptionFromAHandlerIsShownAndEventsGoOn) {
     };
     form.Show();
     const std::vector<SeenBox> boxes = CloseBoxesDuring([&] {
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        QTest::mouseClick(vcltest::WidgetOf(button), Qt::LeftButton);
+        QTest::mouseClick(vcltest::WidgetOf(button), Qt::LeftButton);
     });
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(boxes.size(), 1u);
@@ -123,7 +124,7 @@ TEST(CreateForm, ReferenceIsSetDuringConstructionAndEmptiedOnFailure) {
     // Closing the main form ends the run.
     QTimer::singleShot(50, [form] { form->Close(); });
     Application->Run();
-    EXPECT_FALSE(form->Widget()->isVisible());
+    EXPECT_FALSE(vcltest::WidgetOf(form)->isVisible());
 
     delete form;  // the application forgets it
     EXPECT_EQ(Application->MainForm(), nullptr);

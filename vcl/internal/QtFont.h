@@ -2,6 +2,10 @@
 
 // Inside the layer only: the layer's fonts as Qt's.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <QFont>
 #include <QFontInfo>
 #include <cstdlib>
