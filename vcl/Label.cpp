@@ -3,14 +3,18 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include "vcl/Form.h"
 #include "vcl/internal/QtText.h"
+#include "vcl/internal/TextLine.h"
 #include "vcl/internal/Widgets.h"
 
 namespace {
 
-// Sizes itself again when its font changes, as an auto-sized label must.
+// Sizes itself again when its font changes, as an auto-sized label must, and draws its line
+// of text at the layer's place for it (vcl/internal/TextLine.h), cut off at its edges.
 class LabelWidget : public QLabel {
   public:
     LabelWidget(QWidget* parent, std::function<void()> fontChanged)
@@ -22,6 +26,17 @@ class LabelWidget : public QLabel {
         if (event->type() == QEvent::FontChange) {
             fontChanged_();
         }
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFont drawn = vcl::CellFont(font());
+        painter.setFont(drawn);
+        // The style puts the top of the font's own line at the box's top.
+        QRect box = contentsRect();
+        box.setTop(box.top() + vcl::LineOf(drawn).baseline - QFontMetrics(drawn).ascent());
+        style()->drawItemText(&painter, box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                              palette(), isEnabled(), text(), foregroundRole());
     }
 
   private:
@@ -57,6 +72,6 @@ void TLabel::FitText() {
         return;
     }
     auto* label = static_cast<QLabel*>(vcl::WidgetOf(this));
-    const QFontMetrics metrics(label->font());
-    label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+    const QFont drawn = vcl::CellFont(label->font());
+    label->resize(QFontMetrics(drawn).horizontalAdvance(label->text()), vcl::LineOf(drawn).height);
 }

@@ -102,7 +102,7 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
         if (label != nullptr && label->AutoSize()) {
             // Sized to the caption in the installed face: close to the design's size.
             EXPECT_NEAR(control->Width(), row.width, 4);
-            EXPECT_NEAR(control->Height(), row.height, 1);
+            EXPECT_EQ(control->Height(), row.height);
         } else {
             EXPECT_EQ(control->Width(), row.width);
             EXPECT_EQ(control->Height(), row.height);

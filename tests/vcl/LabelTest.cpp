@@ -9,6 +9,7 @@
 #include "vcl/Application.h"
 #include "vcl/Form.h"
 #include "vcl/Label.h"
+#include "vcl/internal/TextLine.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ class LabelTest : public ::testing::Test {
         label->SetBounds(8, 408, 585, 12);
     }
     int TextWidth(const std::string& text) const {
-        return QFontMetrics(vcltest::WidgetOf(label)->font())
+        // Measured in the face as labels draw it.
+        return QFontMetrics(vcl::CellFont(vcltest::WidgetOf(label)->font()))
             .horizontalAdvance(QString::fromStdString(text));
     }
 
@@ -32,7 +34,7 @@ TEST_F(LabelTest, AutoSizeFitsTheTextAndKeepsThePlace) {
     EXPECT_EQ(label->Left(), 8);
     EXPECT_EQ(label->Top(), 408);
     EXPECT_EQ(label->Width(), TextWidth("入力フォルダ"));
-    EXPECT_EQ(label->Height(), QFontMetrics(vcltest::WidgetOf(label)->font()).height());
+    EXPECT_EQ(label->Height(), 12);  // the characters' height, as the design lays labels out
 
     label->SetCaption("入力フォルダ：長いほうの見出し");
     EXPECT_EQ(label->Width(), TextWidth("入力フォルダ：長いほうの見出し"));
