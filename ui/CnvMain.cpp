@@ -130,7 +130,7 @@ void TMainWindow::ExitAfterFileUnderWay() {
 }
 
 bool TMainWindow::WorkerExists() const {
-    return worker_.has_value() && !worker_->Finished();
+    return worker_.has_value();
 }
 
 void TMainWindow::SetPickersEnabled(bool enabled) {
@@ -179,8 +179,14 @@ void ConvThreadProc(void* window) {
 
 void TMainWindow::RunConversion() {
     Convert();
-    Synchronize([this] { RestoreIdle(); });
-    ConvFlag = false;
+    // The window back to idle, the flag cleared and the worker counted as finished in one step
+    // on the window's thread, so that a click which sees the idle window starts a new run.
+    // The worker touches the window no more after it.
+    Synchronize([this] {
+        RestoreIdle();
+        ConvFlag = false;
+        worker_.reset();
+    });
 }
 
 void TMainWindow::StepConvBar(int steps) {
@@ -210,7 +216,7 @@ void TMainWindow::Convert() {
     // more than a small file takes to convert. The last ones land with the final step.
     std::atomic<int> stepsOwed = 0;
     auto lastCall = std::chrono::steady_clock::now();
-    std::vector<std::string> failed;
+    std::vector<FailedEntry> failed;
     for (const RunEntry& entry : entries) {
         if (&entry != &entries.front() && !ConvFlag) {
             break;  // the stop request, seen between two files
@@ -221,7 +227,7 @@ void TMainWindow::Convert() {
             result = ConvertFile(entry.paths.source, entry.paths.destination);
         }
         if (!result.Written()) {
-            failed.push_back(entry.name);
+            failed.push_back({entry.name, result});
         }
         ++stepsOwed;
         const auto now = std::chrono::steady_clock::now();

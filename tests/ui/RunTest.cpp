@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -105,10 +106,8 @@ class RunTest : public MainWindowTest {
 
     // Lets a started run go to its end, closing its completion message; returns the boxes.
     std::vector<SeenBox> FinishRun() {
-        std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring(
+        return vcltest::CloseBoxesDuring(
             [&] { EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; })); });
-        QTest::qWait(20);  // the worker's last return, after which a new run may start
-        return boxes;
     }
 
     static QMessageBox* VisibleBox() {
@@ -155,12 +154,17 @@ TEST_F(RunTest, SelectedEntriesAreConvertedInOrderWithOneStepEach) {
     EXPECT_FALSE(window->FileList->Selected(1));
 }
 
-TEST_F(RunTest, AFailedEntryIsNamedInTheMessageAndTheRunGoesOn) {
+// Failed entries are named with their reasons: b.moe is empty, and c.moe's output name is
+// taken by a folder.
+TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
+    fs::create_directory(Out("c.bmp"));
     Select({0, 1, 2});
     ClickExec();
     const std::vector<SeenBox> boxes = FinishRun();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe");
+    EXPECT_EQ(boxes[0].text,
+              "変換終了\n変換できなかったファイル：2件\nb.moe（空のファイル）\n"
+              "c.moe（出力ファイルを作れません：フォルダです）");
     EXPECT_EQ(boxes[0].caption, "ファイルエラー");
     // Steps after quick files may reach the bar together; it still climbs to the end.
     ASSERT_GE(positions.size(), 3u);
@@ -169,9 +173,9 @@ TEST_F(RunTest, AFailedEntryIsNamedInTheMessageAndTheRunGoesOn) {
     EXPECT_EQ(positions.end()[-2], 3);
     EXPECT_EQ(positions.back(), 0);
     EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
-    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
     EXPECT_EQ(moetest::NamesIn(drives.bRoot),
               (std::vector<std::string>{"a.bmp", "b1.moe", "c.bmp", "inner"}));
+    EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
 }
 
 TEST_F(RunTest, AStopFinishesTheFileUnderWayAndStartsNoOther) {
@@ -242,6 +246,37 @@ TEST_F(RunTest, ARunCanBeRepeatedOnTheSameSelection) {
     EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
 }
 
+// The run's end is one step: a click in the very next turn of the event loop after the bar
+// went back to 0 finds the window idle and starts a new run (not a stop request, not nothing).
+TEST_F(RunTest, AClickRightAfterTheRunsEndStartsANewRun) {
+    Select({0});
+    ClickExec();
+    bool armed = true;
+    std::optional<State> atClick, afterClick;
+    QObject::connect(Bar(), &QProgressBar::valueChanged, Bar(), [&](int value) {
+        if (value == 0 && armed) {
+            armed = false;
+            QMetaObject::invokeMethod(
+                Bar(),
+                [&] {
+                    atClick = Look();
+                    ClickExec();
+                    afterClick = Look();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
+        EXPECT_TRUE(
+            WaitFor([&] { return afterClick.has_value() && Idle() && VisibleBox() == nullptr; }));
+    });
+    ASSERT_TRUE(atClick.has_value());
+    EXPECT_EQ(*atClick, kIdle);
+    EXPECT_EQ(*afterClick, kRunning) << "the click after the run's end started no run";
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "変換終了");
+}
+
 TEST_F(RunTest, NothingSelectedShowsTheFileErrorAndChangesNothing) {
     const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { ClickExec(); });
     ASSERT_EQ(boxes.size(), 1u);
@@ -273,7 +308,6 @@ TEST_F(RunTest, StatesAndTransitionsOfARun) {
     EXPECT_EQ(Look(), kReportingStopped);
     VisibleBox()->buttons().front()->click();
     ASSERT_TRUE(WaitFor([&] { return Idle(); }));
-    QTest::qWait(20);
     EXPECT_EQ(Look(), kIdle);
     EXPECT_EQ(positions, (std::vector<int>{1, 2, 0}));
 
