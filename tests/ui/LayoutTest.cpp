@@ -183,10 +183,12 @@ TEST_F(LayoutTest, EverythingStartsInTheStartFolder) {
 // so a selection made before that survives it.
 TEST(LayoutStartUp, TheDriveBoxesFirstReportsChangeNothing) {
     vcltest::ThreeDrives drives;
+    int reports = 0;
     TMainWindow window(Application);
+    CountDriveReports(window, reports);
     vcltest::ClickRow(*window.FileList, 1);
     window.Show();
-    QTest::qWait(20);
+    ASSERT_TRUE(vcltest::WaitFor([&] { return reports == 2; }));
     EXPECT_EQ(window.FileList->SelCount(), 1);
     EXPECT_TRUE(window.FileList->Selected(1));
     EXPECT_EQ(window.SrcFold->Directory(), drives.start);

@@ -1,6 +1,3 @@
-#include <pthread.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -11,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "support/TempDir.h"
 #include "support/Wait.h"
 #include "support/Widgets.h"
+#include "vcl/internal/ThreadStart.h"
 
 namespace {
 
@@ -63,13 +62,13 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // A picture behind 32 million empty run codes: it takes long enough to convert for a
-    // click to land while it is under way.
-    Bytes WriteSlowPicture(const std::string& path) {
+    // A picture behind `megabytes` MB of empty run codes: by default it takes long enough to
+    // convert for a click to land while it is under way.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 128) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
         Bytes file = moetest::EncodeMoe(picture);
-        file.insert(file.begin() + 4, std::size_t{128} << 20, 0);
+        file.insert(file.begin() + 4, megabytes << 20, 0);
         moetest::WriteBytes(path, file);
         return moetest::ExpectedBmp(picture);
     }
@@ -176,6 +175,43 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
     EXPECT_EQ(moetest::NamesIn(drives.bRoot),
               (std::vector<std::string>{"a.bmp", "b1.moe", "c.bmp", "inner"}));
     EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
+}
+
+// Steps reach the bar while the run goes on, not only with its end: forty files that take a
+// few milliseconds each, where the bar must show positions between the first and the last.
+TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
+    constexpr int kFiles = 40;
+    const std::string folder = drives.start + "/sub1";
+    for (int i = 0; i < kFiles; ++i) {
+        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 4);
+    }
+    vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
+    ASSERT_EQ(window->FileList->ItemCount(), kFiles);
+    ClickRow(*window->FileList, 0);
+    ClickRow(*window->FileList, kFiles - 1, Qt::ShiftModifier);
+    ClickExec();
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::duration> reported;
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
+        EXPECT_TRUE(WaitFor([&] {
+            if (!reported && VisibleBox() != nullptr) {
+                reported = std::chrono::steady_clock::now() - start;
+            }
+            return Idle() && VisibleBox() == nullptr;
+        }));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換終了");
+    ASSERT_GE(positions.size(), 3u);
+    EXPECT_EQ(positions.front(), 1);
+    EXPECT_EQ(positions.end()[-2], kFiles);
+    EXPECT_EQ(positions.back(), 0);
+    const auto between = std::count_if(positions.begin(), positions.end(),
+                                       [](int p) { return p > 1 && p < kFiles; });
+    EXPECT_GE(between, 2)
+        << "the run took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(*reported).count() << " ms";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
 }
 
 TEST_F(RunTest, AStopFinishesTheFileUnderWayAndStartsNoOther) {
@@ -381,29 +417,28 @@ TEST_F(RunDeathTest, ExitOrCloseDuringAFileEndsTheProcessOnceItIsWritten) {
     }
 }
 
-// Starts a run where no thread can be had (every new thread would want a stack larger than
-// any address space); exits 0 when the window came back to idle with the message.
-void StartWithoutAThread(RunTest& test) {
-    ::alarm(30);  // a hang fails the test rather than the whole suite
-    pthread_attr_t huge;
-    pthread_attr_init(&huge);
-    if (pthread_attr_setstacksize(&huge, std::size_t{1} << 50) != 0 ||
-        pthread_setattr_default_np(&huge) != 0) {
-        std::_Exit(2);
-    }
-    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { test.ClickExec(); });
-    const bool ok = boxes.size() == 1 && boxes[0].text == "変換を開始できませんでした。" &&
-                    boxes[0].icon == QMessageBox::NoIcon && test.Look() == kIdle &&
-                    test.Position() == 0;
-    std::_Exit(ok ? 0 : 1);
+void NoThreadToBeHad(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
-TEST_F(RunDeathTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's own thread start does not fail this way";
-#endif
+// The system refuses the worker's thread: the window comes back to idle with a message, and
+// the next click, with threads to be had again, starts a run.
+TEST_F(RunTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
     Select({0});
-    EXPECT_EXIT(StartWithoutAThread(*this), ::testing::ExitedWithCode(0), "");
+    vcl::SetThreadStarter(NoThreadToBeHad);
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { ClickExec(); });
+    vcl::SetThreadStarter(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換を開始できませんでした。");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(Look(), kIdle);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_FALSE(fs::exists(Out("a.bmp")));
+
+    ClickExec();
+    EXPECT_EQ(Look(), kRunning);
+    FinishRun();
+    EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
 }
 
 }  // namespace

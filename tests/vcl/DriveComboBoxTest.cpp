@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTest>
 #include <memory>
 
@@ -44,13 +45,13 @@ TEST_F(DriveComboBoxTest, ListsTheDrivesAndStartsOnTheStartFoldersDrive) {
 }
 
 TEST_F(DriveComboBoxTest, ReportsOnceWhenFirstShownAndOnEveryPick) {
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(changes.empty());  // not before the window comes up
     form->Show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 2000));
     vcltest::WidgetOf(form)->hide();
     form->Show();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // a second report would have been posted by now
     EXPECT_EQ(changes, (std::vector<std::string>{"/media/usb"}));
 
     changes.clear();
