@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -380,6 +381,37 @@ TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
     EXPECT_EQ(boxes[0].caption, "バージョン情報");
     EXPECT_EQ(boxes[1].text, "変換終了");
     EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
+}
+
+// The completion message waits while the version box is opened over it and closed again: the
+// keyboard then returns to the message, and Enter closes it and ends the run.
+TEST_F(RunTest, AfterTheVersionBoxTheKeyboardReturnsToTheWaitingCompletionMessage) {
+    Select({0});
+    ClickExec();
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    QMessageBox* completion = VisibleBox();
+    QApplication::setActiveWindow(completion);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(completion));
+
+    std::string versionCaption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            versionCaption = box->windowTitle().toStdString();
+            box->buttons().front()->click();
+        }
+    });
+    closer.start(5);
+    QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton);
+    closer.stop();
+    EXPECT_EQ(versionCaption, "バージョン情報");
+
+    ASSERT_TRUE(completion->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == completion; }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), completion->button(QMessageBox::Ok));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; }));
 }
 
 // Exit and close during a run, each in a child process of its own: the process ends with
