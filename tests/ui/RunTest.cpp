@@ -65,14 +65,18 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // A picture behind `megabytes` MB of empty run codes: by default it takes long enough to
-    // convert for a click to land while it is under way.
-    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 128) {
+    // A picture behind `megabytes` MB of empty run codes (a hole in a sparse file, read as
+    // zeros): by default it takes long enough to convert for a click to land while it is
+    // under way. The decoder steps over empty runs at several GB/s, so the hole is large.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 1024) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-        Bytes file = moetest::EncodeMoe(picture);
-        file.insert(file.begin() + 4, megabytes << 20, 0);
-        moetest::WriteBytes(path, file);
+        const Bytes file = moetest::EncodeMoe(picture);
+        moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
+        fs::resize_file(path, 4 + (megabytes << 20));
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(file.data() + 4),
+                   static_cast<std::streamsize>(file.size() - 4));
         return moetest::ExpectedBmp(picture);
     }
 
@@ -186,7 +190,7 @@ TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
     for (int i = 0; i < kFiles; ++i) {
-        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 4);
+        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 64);
     }
     vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
     ASSERT_EQ(window->FileList->ItemCount(), kFiles);
@@ -483,7 +487,8 @@ bool IsOpen(const fs::path& file) {
 // Exit or close while the worker converts a.moe, in a child process, with only that one
 // death test in the test (the child runs the test afresh, checks after it included).
 void RunDeathTest::EndDuringAFile(bool close) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
+    // Long enough to be seen open, short enough to finish within Exit's wait.
+    a = WriteSlowPicture(drives.start + "/a.moe", 64);
     const ChildDrives child;
     EXPECT_EXIT(
         {
