@@ -84,7 +84,9 @@ class TMainWindow : public TForm {
     // with the named files of it selected; nothing changes when no path counts.
     void OpenPaths(const std::vector<std::string>& paths);
 
-    std::optional<TThreadHandle> worker_;    // the last run's; touched on the window's thread only
+    // The run's worker, from its start until its last step on the window's thread; touched on
+    // the window's thread only.
+    std::optional<TThreadHandle> worker_;
     std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
     std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowTest.h"
 #include "support/Input.h"
 #include "support/TempDir.h"
 #include "support/TestDrives.h"
@@ -84,11 +85,13 @@ class OpenPathsTest : public ::testing::Test {
         arguments.insert(arguments.begin(), "bmpconv");
         SetCommandLine(arguments);
         window = std::make_unique<TMainWindow>(Application);
-        window->Show();
-        QApplication::setActiveWindow(window->Widget());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
         // The drive boxes' first reports, which must find the pickers in step.
-        QTest::qWait(20);
+        driveReports = 0;
+        CountDriveReports(*window, driveReports);
+        window->Show();
+        QApplication::setActiveWindow(vcltest::WidgetOf(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(vcltest::WidgetOf(window)));
+        EXPECT_TRUE(vcltest::WaitFor([&] { return driveReports == 2; }));
     }
 
     // Both sides in `folder`, on the drive `root`, and the entries selected.
@@ -111,6 +114,7 @@ class OpenPathsTest : public ::testing::Test {
 
     vcltest::ThreeDrives drives;
     const std::string inner;
+    int driveReports = 0;
     std::unique_ptr<TMainWindow> window;
 };
 

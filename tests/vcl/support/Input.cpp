@@ -1,4 +1,5 @@
 #include "support/Input.h"
+#include "support/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace vcltest {
 
 QListWidget* ListOf(const TControl& control) {
-    auto* list = qobject_cast<QListWidget*>(control.Widget());
+    auto* list = qobject_cast<QListWidget*>(WidgetOf(&control));
     EXPECT_NE(list, nullptr) << control.Name() << " is not a list";
     return list;
 }
@@ -60,7 +61,7 @@ void EnterRow(const TControl& list, int row) {
 }
 
 void PickDrive(const TDriveComboBox& box, const std::string& root) {
-    auto* combo = qobject_cast<QComboBox*>(box.Widget());
+    auto* combo = qobject_cast<QComboBox*>(WidgetOf(&box));
     ASSERT_NE(combo, nullptr);
     const int index = combo->findData(QByteArray::fromStdString(root));
     ASSERT_GE(index, 0) << "no drive " << root;
@@ -82,7 +83,7 @@ std::vector<std::string> RowTexts(const TControl& list) {
 }
 
 bool DropUrls(const TForm& form, const QList<QUrl>& urls) {
-    QWidget* window = form.Widget();
+    QWidget* window = WidgetOf(&form);
     QMimeData data;
     data.setUrls(urls);
     const QPoint at(window->width() / 2, window->height() - 4);
