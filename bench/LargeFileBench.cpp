@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -81,7 +83,7 @@ int main() {
 
     std::vector<std::string> sparse;
     for (int i = 0; i < 3; ++i) {
-        sparse.push_back((dir / ("h" + std::to_string(i) + ".moe")).string());
+        sparse.push_back((dir / moetest::Cat("h", i, ".moe")).string());
         moetest::WriteBytes(sparse.back(), good);
         fs::resize_file(sparse.back(), std::uintmax_t{4} << 30);
     }
@@ -97,9 +99,10 @@ int main() {
     // 256 MiB of zero-length run codes, then the picture's codes: every byte must be read.
     const std::string runs = (dir / "runs.moe").string();
     {
-        moetest::Bytes file(good.begin(), good.begin() + 4);
-        file.resize(4 + (std::size_t{256} << 20), 0);
-        file.insert(file.end(), good.begin() + 4, good.end());
+        constexpr std::size_t kRuns = std::size_t{256} << 20;
+        moetest::Bytes file(good.size() + kRuns, 0);
+        std::copy(good.begin(), good.begin() + 4, file.begin());
+        std::copy(good.begin() + 4, good.end(), file.begin() + 4 + kRuns);
         moetest::WriteBytes(runs, file);
     }
     std::printf("a file of 256 MiB of zero-length runs before its picture (in the page cache):\n");
