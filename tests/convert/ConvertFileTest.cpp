@@ -73,15 +73,15 @@ TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
         ConvertResult result;
     };
     const Case cases[] = {
-        {"empty", {}, ConvertStatus::SourceEmpty},
-        {"1 byte", {0x01}, ConvertStatus::SourceTooShort},
-        {"3 bytes", {0x01, 0x00, 0x01}, ConvertStatus::SourceTooShort},
-        {"width 0", MoeFile(0, 1, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
-        {"height 0", MoeFile(1, 0, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
-        {"width 641", MoeFile(641, 1, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
-        {"height 481", MoeFile(1, 481, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
+        {"empty", {}, {ConvertStatus::SourceEmpty}},
+        {"1 byte", {0x01}, {ConvertStatus::SourceTooShort}},
+        {"3 bytes", {0x01, 0x00, 0x01}, {ConvertStatus::SourceTooShort}},
+        {"width 0", MoeFile(0, 1, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
+        {"height 0", MoeFile(1, 0, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
+        {"width 641", MoeFile(641, 1, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
+        {"height 481", MoeFile(1, 481, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
         {"width and height 0xFFFF", MoeFile(0xFFFF, 0xFFFF, {0x01, 1, 2, 3}),
-         ConvertStatus::NotAPicture},
+         {ConvertStatus::NotAPicture}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
