@@ -80,7 +80,8 @@ TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
         {"height 0", MoeFile(1, 0, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
         {"width 641", MoeFile(641, 1, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
         {"height 481", MoeFile(1, 481, {0x01, 1, 2, 3}), {ConvertStatus::NotAPicture}},
-        {"width and height 0xFFFF", MoeFile(0xFFFF, 0xFFFF, {0x01, 1, 2, 3}),
+        {"width and height 0xFFFF",
+         MoeFile(0xFFFF, 0xFFFF, {0x01, 1, 2, 3}),
          {ConvertStatus::NotAPicture}},
     };
     for (const Case& c : cases) {
