@@ -1,0 +1,207 @@
+// moe-thumbnailer: a PNG thumbnail of one MOE file, for file managers that follow the
+// freedesktop thumbnailer convention (share/thumbnailers/moe.thumbnailer names it).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "convert/MoePicture.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+constexpr const char* kUsage =
+    "Usage: moe-thumbnailer -s SIZE INPUT OUTPUT\n"
+    "Writes a PNG picture of the MOE file INPUT (a path or a file:// URI) to OUTPUT, no\n"
+    "larger than SIZE pixels on its longer side; a smaller picture keeps its size.\n";
+
+// The temporary file while it exists, for the signal handler to remove.
+char g_temporary[4096] = {};
+
+extern "C" void RemoveTemporaryAndDie(int signal) {
+    if (g_temporary[0] != '\0') {
+        ::unlink(g_temporary);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// A name as it may safely appear on a terminal: control bytes and bytes that are no UTF-8
+// become \xNN.
+std::string Escaped(const std::string& name) {
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    const QString text = QString::fromUtf8(bytes);
+    const bool validUtf8 = text.toUtf8() == bytes;
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !validUtf8) || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+int Fail(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "moe-thumbnailer: %s: %s\n", Escaped(name).c_str(), reason.c_str());
+    return kFailed;
+}
+
+int Misuse(const char* problem) {
+    std::fprintf(stderr, "moe-thumbnailer: %s\n%s", problem, kUsage);
+    return kUsageError;
+}
+
+// A file:// URI (as %u gives it) becomes its path; anything else is taken as a path.
+bool ToPath(const char* argument, std::string& path) {
+    if (std::strncmp(argument, "file:", 5) != 0) {
+        path = argument;
+        return true;
+    }
+    const QUrl url = QUrl::fromEncoded(QByteArray(argument), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile() ||
+        !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+        return false;
+    }
+    path = QFile::encodeName(url.toLocalFile()).toStdString();
+    return true;
+}
+
+// The picture scaled to fit `limit` on its longer side, never enlarged, at least 1 pixel
+// each way.
+QImage Thumbnail(const MoePicture& picture, int limit) {
+    const QImage whole(picture.canvas->data(), static_cast<int>(picture.width),
+                       static_cast<int>(picture.height), static_cast<qsizetype>(kCanvasRowBytes),
+                       QImage::Format_BGR888);
+    const int width = whole.width(), height = whole.height();
+    const int longer = std::max(width, height);
+    if (longer <= limit) {
+        return whole.convertToFormat(QImage::Format_RGB888);
+    }
+    const auto fit = [&](int side) {
+        return std::max(
+            1, static_cast<int>((static_cast<long long>(side) * limit + longer / 2) / longer));
+    };
+    return whole.scaled(fit(width), fit(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+// Writes `image` as a PNG file next to `output`, then puts it in its place: a failure leaves
+// nothing behind and an existing file there unchanged.
+int WritePng(const QImage& image, const std::string& output) {
+    const std::string::size_type slash = output.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+    const std::string pattern = folder + ".moe-thumbnailer-XXXXXX";
+    if (pattern.size() >= sizeof g_temporary) {
+        return Fail(output, std::strerror(ENAMETOOLONG));
+    }
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    std::memcpy(g_temporary, pattern.c_str(), pattern.size() + 1);
+    const int fd = ::mkostemp(g_temporary, O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        g_temporary[0] = '\0';
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return Fail(output, std::strerror(error));
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+
+    // Any new file gets 0666 less the umask; mkostemp made this one 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    if (error == 0) {
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            error = EIO;
+        } else {
+            QImageWriter writer(&file, "png");
+            errno = 0;
+            if (!writer.write(image) || !file.flush()) {
+                error = errno != 0 ? errno : EIO;
+            }
+        }
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(g_temporary, output.c_str()) != 0) {
+        error = errno;
+    }
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (error != 0) {
+        ::unlink(g_temporary);
+    }
+    g_temporary[0] = '\0';
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return error == 0 ? kSuccess : Fail(output, std::strerror(error));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(s, RemoveTemporaryAndDie);
+    }
+
+    int limit = 0;
+    int option;
+    while ((option = ::getopt(argc, argv, "s:")) != -1) {
+        if (option != 's') {
+            return Misuse("unknown option");
+        }
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(optarg, &end, 10);
+        if (errno != 0 || end == optarg || *end != '\0' || value < 1 || value > 4096) {
+            return Misuse("SIZE must be a number of pixels from 1 to 4096");
+        }
+        limit = static_cast<int>(value);
+    }
+    if (limit == 0) {
+        return Misuse("-s SIZE is missing");
+    }
+    if (argc - optind != 2) {
+        return Misuse("needs an INPUT and an OUTPUT");
+    }
+    std::string input;
+    if (!ToPath(argv[optind], input)) {
+        return Fail(argv[optind], "not a local file URI");
+    }
+    const std::string output = argv[optind + 1];
+
+    MoePicture picture;
+    const ConvertResult result = ReadPicture(input, picture);
+    if (result != ConvertResult::Written) {
+        return Fail(input, std::string(Describe(result)));
+    }
+    const QImage thumbnail = Thumbnail(picture, limit);
+    if (thumbnail.isNull()) {
+        return Fail(input, std::string(Describe(ConvertResult::OutOfMemory)));
+    }
+    return WritePng(thumbnail, output);
+}
