@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -163,6 +164,8 @@ int WritePng(const QImage& image, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // PNG is built into Qt Gui: scanning the plugin folders would cost more than the work.
+    QCoreApplication::setLibraryPaths({});
     ::signal(SIGPIPE, SIG_IGN);
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
         ::signal(s, RemoveTemporaryAndDie);
