@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -107,9 +108,45 @@ QImage Thumbnail(const MoePicture& picture, int limit) {
         .convertToFormat(QImage::Format_RGB888);
 }
 
-// Writes `image` as a PNG file next to `output`, then puts it in its place: a failure leaves
-// nothing behind and an existing file there unchanged.
-int WritePng(const QImage& image, const std::string& output) {
+// Writes all of `bytes`; false with errno set when the disk refuses them.
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, left);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// An empty file at `output` was made by the caller to receive the thumbnail (tumbler makes
+// one and reads it back through the descriptor it keeps, so it must be filled, not replaced);
+// a failure leaves it empty.
+int FillEmptyFile(const QByteArray& png, const std::string& output) {
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return Fail(output, std::strerror(errno));
+    }
+    int error = WriteAll(fd, png) ? 0 : errno;
+    if (error != 0 && ::ftruncate(fd, 0) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error == 0 ? kSuccess : Fail(output, std::strerror(error));
+}
+
+// Anywhere else, the PNG file is written next to `output` and then put in its place: a
+// failure leaves nothing behind and a file there unchanged.
+int ReplaceFile(const QByteArray& png, const std::string& output) {
     const std::string::size_type slash = output.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
@@ -122,29 +159,21 @@ int WritePng(const QImage& image, const std::string& output) {
     sigprocmask(SIG_BLOCK, &all, &before);
     std::memcpy(g_temporary, pattern.c_str(), pattern.size() + 1);
     const int fd = ::mkostemp(g_temporary, O_CLOEXEC);
+    const int openError = errno;
     if (fd < 0) {
-        const int error = errno;
         g_temporary[0] = '\0';
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        return Fail(output, std::strerror(error));
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (fd < 0) {
+        return Fail(output, std::strerror(openError));
+    }
 
     // Any new file gets 0666 less the umask; mkostemp made this one 0600.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    if (error == 0) {
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            error = EIO;
-        } else {
-            QImageWriter writer(&file, "png");
-            errno = 0;
-            if (!writer.write(image) || !file.flush()) {
-                error = errno != 0 ? errno : EIO;
-            }
-        }
+    if (error == 0 && !WriteAll(fd, png)) {
+        error = errno;
     }
     if (::close(fd) != 0 && error == 0) {
         error = errno;
@@ -159,6 +188,21 @@ int WritePng(const QImage& image, const std::string& output) {
     g_temporary[0] = '\0';
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return error == 0 ? kSuccess : Fail(output, std::strerror(error));
+}
+
+// The PNG file is made in memory first, so a picture that cannot be made touches no file.
+int WritePng(const QImage& image, const std::string& output) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image)) {
+        return Fail(output, std::string(Describe(ConvertResult::OutOfMemory)));
+    }
+    struct stat info {};
+    if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+        return FillEmptyFile(png, output);
+    }
+    return ReplaceFile(png, output);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -172,6 +173,26 @@ TEST_F(ThumbnailerTest, BadFilesLeaveNothing) {
         RunThumbnailer({"-s", "128", moe.string(), (dir / "none" / "x.png").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}
+
+// An empty file at OUTPUT is the caller's, made to receive the thumbnail and read back through
+// its own descriptor (tumbler does so): it is filled, not replaced, and stays empty on failure.
+TEST_F(ThumbnailerTest, FillsTheCallersEmptyFile) {
+    std::mt19937 random(9);
+    WriteBytes(moe, EncodeMoe(MakePicture(30, 20, Texture::Mixed, random)));
+    WriteBytes(dir / "bad.moe", {1, 2});
+    WriteBytes(png, {});
+    const int kept = ::open(png.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(RunThumbnailer({"-s", "64", (dir / "bad.moe").string(), png.string()}).status, 1);
+    EXPECT_EQ(fs::file_size(png), 0u);
+    ASSERT_EQ(RunThumbnailer({"-s", "64", moe.string(), png.string()}).status, 0);
+    Bytes read(fs::file_size(png));
+    EXPECT_EQ(::read(kept, read.data(), read.size()), static_cast<ssize_t>(read.size()));
+    ::close(kept);
+    EXPECT_EQ(read, ReadBytes(png));
+    EXPECT_EQ(LoadPng(png).size(), QSize(30, 20));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"bad.moe", "p.moe", "p.png"}));
 }
 
 TEST_F(ThumbnailerTest, MisuseIsStatus2) {
