@@ -2,10 +2,12 @@
 
 #include <QListWidget>
 
+#include "vcl/Dispatch.h"
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
 #include "vcl/Folders.h"
 #include "vcl/Form.h"
+#include "vcl/InputEvents.h"
 #include "vcl/ListItems.h"
 #include "vcl/QtText.h"
 
@@ -22,6 +24,13 @@ TFileListBox::TFileListBox(TForm* Owner)
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vcl::ReportKeys(list, this, OnKeyDown);
+    vcl::ReportDoubleClicks(list->viewport(), [this, list](int x, int y) {
+        if (QListWidgetItem* item = list->itemAt(x, y); item != nullptr) {
+            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            vcl::Fire(OnDblClick, this);
+        }
+    });
     const std::string& start = vcl::StartFolder();
     Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
 }
@@ -80,6 +89,10 @@ std::string TFileListBox::Item(int index) const {
 bool TFileListBox::Selected(int index) const {
     const QListWidgetItem* item = List(Widget())->item(index);
     return item != nullptr && item->isSelected();
+}
+
+int TFileListBox::ItemIndex() const {
+    return List(Widget())->currentRow();
 }
 
 int TFileListBox::SelCount() const {

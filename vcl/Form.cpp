@@ -9,6 +9,7 @@
 #include "vcl/Application.h"
 #include "vcl/Control.h"
 #include "vcl/Dispatch.h"
+#include "vcl/InputEvents.h"
 #include "vcl/QtFont.h"
 #include "vcl/QtText.h"
 
@@ -45,6 +46,7 @@ TForm::TForm(TComponent* Owner) : TComponent(Owner), widget_(new FormWidget(this
     // The window's colour is the platform's button face, as the class library's forms have.
     widget_->setBackgroundRole(QPalette::Button);
     widget_->setAutoFillBackground(true);
+    vcl::ReportKeys(widget_, this, OnKeyDown);
     ApplyWindowFlags();
 }
 
