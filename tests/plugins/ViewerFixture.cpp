@@ -1,5 +1,7 @@
 // The picture the checks with real programs show, and the judge of what they made of it.
 // Usage: viewer_fixture write FILE.moe
+//        viewer_fixture illustration FILE.moe WIDTH HEIGHT   (a picture like a game's)
+//        viewer_fixture same PNG FILE.moe        (the PNG shows the MOE file's picture exactly)
 //        viewer_fixture thumbnail PNG SIZE URI   (a thumbnail as a thumbnail cache holds it)
 //        viewer_fixture screen PNG               (a screenshot with the picture somewhere on it)
 // The picture is 240 × 160: four flat quarters, red, green, blue and yellow clockwise from the
@@ -7,6 +9,7 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "support/MoeEncoder.h"
@@ -117,12 +120,62 @@ int Screen(const char* path) {
     return 0;
 }
 
+int Illustration(const char* path, int width, int height) {
+    std::mt19937 random(2026);
+    const moetest::Picture picture =
+        moetest::MakePicture(width, height, moetest::Texture::Mixed, random);
+    moetest::WriteBytes(path, moetest::EncodeMoe(picture));
+    return 0;
+}
+
+// Pixel for pixel, the picture `moe` holds (made by Write or Illustration, whose encoding is
+// exact) is what `png` shows.
+int Same(const char* png, const char* moe) {
+    const QImage image(QString::fromLocal8Bit(png));
+    const moetest::Bytes file = moetest::ReadBytes(moe);
+    if (image.isNull() || file.size() < 4) {
+        return Fail(std::string("cannot read ") + png + " or " + moe);
+    }
+    const int width = file[0] | (file[1] << 8), height = file[2] | (file[3] << 8);
+    if (image.width() != width || image.height() != height) {
+        return Fail("the picture shown is " + std::to_string(image.width()) + "x" +
+                    std::to_string(image.height()) + ", not " + std::to_string(width) + "x" +
+                    std::to_string(height));
+    }
+    // Decoded by hand: the tests' encoder writes whole codes only.
+    std::vector<QRgb> pixels;
+    for (std::size_t at = 4; at < file.size() && pixels.size() < std::size_t(width * height);) {
+        const int control = file[at++];
+        const int count = control > 0x80 ? control - 0x80 : control;
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* p = &file[control > 0x80 ? at + 3 * i : at];
+            pixels.push_back(qRgb(p[2], p[1], p[0]));
+        }
+        at += control > 0x80 ? 3 * count : 3;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (image.pixel(x, y) != pixels[std::size_t(y * width + x)]) {
+                return Fail("pixel " + std::to_string(x) + "," + std::to_string(y) + " differs");
+            }
+        }
+    }
+    std::printf("%dx%d, every pixel the picture's\n", width, height);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write" && argc == 3) {
         return Write(argv[2]);
+    }
+    if (command == "illustration" && argc == 5) {
+        return Illustration(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (command == "same" && argc == 4) {
+        return Same(argv[2], argv[3]);
     }
     if (command == "thumbnail" && argc == 5) {
         return Thumbnail(argv[2], std::atoi(argv[3]), argv[4]);
@@ -131,6 +184,7 @@ int main(int argc, char** argv) {
         return Screen(argv[2]);
     }
     std::fprintf(stderr,
-                 "usage: viewer_fixture write FILE.moe | thumbnail PNG SIZE URI | screen PNG\n");
+                 "usage: viewer_fixture write FILE.moe | illustration FILE.moe W H | "
+                 "same PNG FILE.moe | thumbnail PNG SIZE URI | screen PNG\n");
     return 2;
 }
