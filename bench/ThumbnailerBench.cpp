@@ -87,7 +87,7 @@ int main() {
 
     const double decode = BestPerFile(files, [&](int i) {
         MoePicture picture;
-        if (ReadPicture(files[i], picture) != ConvertResult::Written) {
+        if (!ReadPicture(files[i], picture).Written()) {
             Fail("decoding failed");
         }
     });

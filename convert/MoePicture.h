@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "convert/ConvertFile.h"
+#include "convert/ConvertResult.h"
 #include "convert/MoeDecoder.h"
 
 // A decoded picture for outputs other than BMP files (previews, thumbnails, image plugins):
@@ -23,9 +23,11 @@ struct MoePicture {
 // width 1 to 640, height 1 to 480. Fewer than 4 bytes never are.
 bool PlausibleMoeHeader(std::span<const std::uint8_t> bytes);
 
-// Decodes the whole file `file`. Written here means decoded; otherwise SourceEmpty,
-// SourceTooShort, NotAPicture or OutOfMemory, exactly as ConvertFile judges the same bytes.
+// Decodes the whole file `file`, already in memory. Written here means decoded; otherwise
+// SourceEmpty, SourceTooShort, NotAPicture or OutOfMemory, as ConvertFile judges the same
+// bytes.
 ConvertResult DecodePicture(std::span<const std::uint8_t> file, MoePicture& picture) noexcept;
 
-// Reads the file `source` and decodes it; the reasons are ConvertFile's for the same file.
+// Reads the file `source` and decodes it (ReadMoeFile); the reasons are ConvertFile's for
+// the same file.
 ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture) noexcept;

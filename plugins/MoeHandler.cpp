@@ -38,7 +38,7 @@ bool MoeHandler::read(QImage* image) {
     }
     const QByteArray file = source->readAll();
     MoePicture picture;
-    if (DecodePicture(Bytes(file), picture) != ConvertResult::Written) {
+    if (!DecodePicture(Bytes(file), picture).Written()) {
         return false;
     }
     const int width = static_cast<int>(picture.width);

@@ -196,7 +196,7 @@ int WritePng(const QImage& image, const std::string& output) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buffer, "png").write(image)) {
-        return Fail(output, std::string(Describe(ConvertResult::OutOfMemory)));
+        return Fail(output, Describe({ConvertStatus::OutOfMemory}));
     }
     struct stat info {};
     if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
@@ -243,12 +243,12 @@ int main(int argc, char** argv) {
 
     MoePicture picture;
     const ConvertResult result = ReadPicture(input, picture);
-    if (result != ConvertResult::Written) {
-        return Fail(input, std::string(Describe(result)));
+    if (!result.Written()) {
+        return Fail(input, Describe(result));
     }
     const QImage thumbnail = Thumbnail(picture, limit);
     if (thumbnail.isNull()) {
-        return Fail(input, std::string(Describe(ConvertResult::OutOfMemory)));
+        return Fail(input, Describe({ConvertStatus::OutOfMemory}));
     }
     return WritePng(thumbnail, output);
 }

@@ -15,19 +15,23 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::string PreviewFailure(ConvertResult result) {
-    switch (result) {
-        case ConvertResult::SourceNotOpened:
+std::string PreviewFailure(const ConvertResult& result) {
+    switch (result.status) {
+        case ConvertStatus::SourceNotOpened:
             return "ファイルを開けません。";
-        case ConvertResult::SourceUnreadable:
+        case ConvertStatus::SourceIsFolder:
+            return "フォルダです。";
+        case ConvertStatus::SourceNotRegular:
+            return "通常のファイルではありません。";
+        case ConvertStatus::SourceUnreadable:
             return "ファイルを読み込めません。";
-        case ConvertResult::SourceEmpty:
+        case ConvertStatus::SourceEmpty:
             return "ファイルが空です。";
-        case ConvertResult::SourceTooShort:
+        case ConvertStatus::SourceTooShort:
             return "ファイルが短すぎます（MOE 画像のヘッダがありません）。";
-        case ConvertResult::NotAPicture:
+        case ConvertStatus::NotAPicture:
             return "MOE 画像ではありません（幅 1～640、高さ 1～480 の画像に限ります）。";
-        case ConvertResult::OutOfMemory:
+        case ConvertStatus::OutOfMemory:
             return "メモリが足りません。";
         default:
             return "画像を表示できません。";
@@ -51,7 +55,7 @@ TPreviewWindow::TPreviewWindow(TComponent* Owner) : TForm(Owner) {
 void TPreviewWindow::ShowFile(const std::string& folder, const std::string& name) {
     MoePicture picture;
     const ConvertResult result = ReadPicture(Join(folder, name), picture);
-    if (result == ConvertResult::Written) {
+    if (result.Written()) {
         const int width = static_cast<int>(picture.width);
         const int height = static_cast<int>(picture.height);
         for (TLabel* label : {Heading, Reason}) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/ConvertFile.h"
+#include "convert/ConvertResult.h"
 #include "vcl/Form.h"
 #include "vcl/Image.h"
 #include "vcl/Label.h"
@@ -26,4 +26,4 @@ class TPreviewWindow : public TForm {
 };
 
 // Why a file gives no picture, in the words the window uses.
-std::string PreviewFailure(ConvertResult result);
+std::string PreviewFailure(const ConvertResult& result);

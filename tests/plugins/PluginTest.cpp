@@ -82,7 +82,7 @@ TEST_F(PluginTest, ReadsTheBmpsPixels) {
         Bytes file = EncodeMoe(picture);
         file.resize(file.size() - std::min<std::size_t>(file.size() - 4, c.cutBytes));
         WriteBytes(moe, file);
-        ASSERT_EQ(ConvertFile(moe, bmp), ConvertResult::Written);
+        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
 
         QImageReader reader(Name(moe));
         EXPECT_TRUE(reader.canRead());
@@ -117,7 +117,7 @@ TEST_F(PluginTest, RefusesWhatIsNoPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(moe, c.bytes);
-        EXPECT_NE(ConvertFile(moe, bmp), ConvertResult::Written);
+        EXPECT_FALSE(ConvertFile(moe, bmp).Written());
 
         QImageReader reader(Name(moe));
         EXPECT_FALSE(reader.canRead());
@@ -146,7 +146,7 @@ TEST_F(PluginTest, ClaimsByNameOrByHeader) {
     WriteBytes(dir / "UPPER.MOE", file);
     WriteBytes(dir / "picture.dat", file);
     WriteBytes(moe, file);
-    ASSERT_EQ(ConvertFile(moe, bmp), ConvertResult::Written);
+    ASSERT_TRUE(ConvertFile(moe, bmp).Written());
     for (const char* name : {"UPPER.MOE", "picture.dat"}) {
         SCOPED_TRACE(name);
         QImageReader reader(Name(dir / name));

@@ -121,7 +121,7 @@ TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
         EXPECT_EQ(Preview()->Image->PictureWidth(), 0);
         EXPECT_GE(Preview()->ClientWidth(), Preview()->Reason->Left() + Preview()->Reason->Width());
     }
-    EXPECT_EQ(PreviewFailure(ConvertResult::SourceNotOpened), "ファイルを開けません。");
+    EXPECT_EQ(PreviewFailure({ConvertStatus::SourceIsFolder}), "フォルダです。");
 }
 
 // During a run the list takes no input but a double-click still opens the preview; the run
