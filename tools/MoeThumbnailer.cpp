@@ -20,7 +20,9 @@
 #include <cstring>
 #include <string>
 
+#include "QuotedName.h"
 #include "convert/MoePicture.h"
+#include "convert/StandardDescriptors.h"
 
 namespace {
 
@@ -44,28 +46,8 @@ extern "C" void RemoveTemporaryAndDie(int signal) {
     ::raise(signal);
 }
 
-// A name as it may safely appear on a terminal: control bytes and bytes that are no UTF-8
-// become \xNN.
-std::string Escaped(const std::string& name) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    const QString text = QString::fromUtf8(bytes);
-    const bool validUtf8 = text.toUtf8() == bytes;
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !validUtf8) || c == '\\') {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            shown += hex;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 int Fail(const std::string& name, const std::string& reason) {
-    std::fprintf(stderr, "moe-thumbnailer: %s: %s\n", Escaped(name).c_str(), reason.c_str());
+    std::fprintf(stderr, "moe-thumbnailer: %s: %s\n", QuotedName(name).c_str(), reason.c_str());
     return kFailed;
 }
 
@@ -208,6 +190,9 @@ int WritePng(const QImage& image, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!EnsureStandardDescriptors()) {
+        return kFailed;
+    }
     // PNG is built into Qt Gui: scanning the plugin folders would cost more than the work.
     QCoreApplication::setLibraryPaths({});
     ::signal(SIGPIPE, SIG_IGN);

@@ -166,6 +166,13 @@ TEST_F(ThumbnailerTest, BadFilesLeaveNothing) {
     EXPECT_EQ(NamesIn(out), std::vector<std::string>{"kept.png"});
     EXPECT_EQ(ReadBytes(out / "kept.png"), (Bytes{'o', 'l', 'd'}));
 
+    // A name that could forge a line is shown escaped, on one line.
+    const ThumbnailerRun forged =
+        RunThumbnailer({"-s", "128", (dir / "a\nb.moe").string(), (out / "new.png").string()});
+    EXPECT_EQ(forged.status, 1);
+    EXPECT_NE(forged.err.find("a\\nb.moe"), std::string::npos) << forged.err;
+    EXPECT_EQ(std::count(forged.err.begin(), forged.err.end(), '\n'), 1);
+
     // An output folder that is not there: the reason is the system's.
     std::mt19937 random(7);
     WriteBytes(moe, EncodeMoe(MakePicture(4, 4, Texture::Runs, random)));
