@@ -5,20 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QFile>
-#include <QImage>
-#include <QImageWriter>
-#include <QString>
-#include <QUrl>
+#include <spng.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
@@ -56,44 +53,173 @@ int Misuse(const char* problem) {
     return kUsageError;
 }
 
-// A file:// URI (as %u gives it) becomes its path; anything else is taken as a path.
-bool ToPath(const char* argument, std::string& path) {
-    if (std::strncmp(argument, "file:", 5) != 0) {
+// A file:// URI (as %u gives it) becomes its path: "file://" and an empty host or
+// "localhost", then the path with its %XX escapes undone. Anything not a URI is a path.
+bool ToPath(const std::string& argument, std::string& path) {
+    if (argument.compare(0, 5, "file:") != 0) {
         path = argument;
         return true;
     }
-    const QUrl url = QUrl::fromEncoded(QByteArray(argument), QUrl::StrictMode);
-    if (!url.isValid() || !url.isLocalFile() ||
-        !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
+    std::string rest = argument.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        rest.erase(0, 2);
+        const std::string::size_type slash = rest.find('/');
+        const std::string host = rest.substr(0, slash);
+        if (slash == std::string::npos || !(host.empty() || host == "localhost")) {
+            return false;
+        }
+        rest.erase(0, slash);
+    }
+    if (rest.empty() || rest[0] != '/' || rest.find_first_of("?#") != std::string::npos) {
         return false;
     }
-    path = QFile::encodeName(url.toLocalFile()).toStdString();
+    path.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const auto hex = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        const int high = i + 2 < rest.size() ? hex(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? hex(rest[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+            return false;
+        }
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
     return true;
 }
 
-// The picture scaled to fit `limit` on its longer side, never enlarged, at least 1 pixel
-// each way.
-QImage Thumbnail(const MoePicture& picture, int limit) {
-    const QImage whole(picture.canvas->data(), static_cast<int>(picture.width),
-                       static_cast<int>(picture.height), static_cast<qsizetype>(kCanvasRowBytes),
-                       QImage::Format_BGR888);
-    const int width = whole.width(), height = whole.height();
+// The thumbnail's size: the longer side fitted to `limit`, the shorter one in proportion
+// (rounded, at least 1), never larger than the picture.
+std::pair<int, int> FitSize(int width, int height, int limit) {
     const int longer = std::max(width, height);
     if (longer <= limit) {
-        return whole.convertToFormat(QImage::Format_RGB888);
+        return {width, height};
     }
     const auto fit = [&](int side) {
         return std::max(
             1, static_cast<int>((static_cast<long long>(side) * limit + longer / 2) / longer));
     };
-    return whole.scaled(fit(width), fit(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB888);
+    return {fit(width), fit(height)};
+}
+
+// Which source pixels each of `to` target pixels covers along one axis of `from` pixels,
+// and by how much: each target pixel is the average of the area it covers.
+struct Cover {
+    int first;
+    std::vector<float> weights;  // for source pixels first, first + 1, ...
+};
+
+std::vector<Cover> Covers(int from, int to) {
+    std::vector<Cover> covers(static_cast<std::size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int t = 0; t < to; ++t) {
+        const double begin = t * step, end = (t + 1) * step;
+        Cover& cover = covers[static_cast<std::size_t>(t)];
+        cover.first = static_cast<int>(begin);
+        for (int s = cover.first; s < from && s < end; ++s) {
+            const double part = std::min<double>(s + 1, end) - std::max<double>(s, begin);
+            cover.weights.push_back(static_cast<float>(part / step));
+        }
+    }
+    return covers;
+}
+
+// The picture averaged down to `width` × `height` (or copied at its size), as rows of RGB.
+std::vector<std::uint8_t> Thumbnail(const MoePicture& picture, int width, int height) {
+    const int fromWidth = static_cast<int>(picture.width);
+    const int fromHeight = static_cast<int>(picture.height);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    if (width == fromWidth && height == fromHeight) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = picture.Row(static_cast<std::uint32_t>(y));
+            std::uint8_t* to = &rgb[static_cast<std::size_t>(y) * width * 3];
+            for (int x = 0; x < width; ++x, from += 3, to += 3) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        }
+        return rgb;
+    }
+    const std::vector<Cover> across = Covers(fromWidth, width), down = Covers(fromHeight, height);
+    // Each source row averaged across first, then those rows averaged down.
+    std::vector<float> rows(static_cast<std::size_t>(fromHeight) * width * 3);
+    for (int y = 0; y < fromHeight; ++y) {
+        const std::uint8_t* from = picture.Row(static_cast<std::uint32_t>(y));
+        float* to = &rows[static_cast<std::size_t>(y) * width * 3];
+        for (int x = 0; x < width; ++x) {
+            const Cover& cover = across[static_cast<std::size_t>(x)];
+            float b = 0, g = 0, r = 0;
+            for (std::size_t i = 0; i < cover.weights.size(); ++i) {
+                const std::uint8_t* p = from + 3 * (cover.first + static_cast<int>(i));
+                b += cover.weights[i] * p[0];
+                g += cover.weights[i] * p[1];
+                r += cover.weights[i] * p[2];
+            }
+            to[3 * x] = r;
+            to[3 * x + 1] = g;
+            to[3 * x + 2] = b;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const Cover& cover = down[static_cast<std::size_t>(y)];
+        for (int x = 0; x < 3 * width; ++x) {
+            float sum = 0;
+            for (std::size_t i = 0; i < cover.weights.size(); ++i) {
+                sum +=
+                    cover.weights[i] *
+                    rows[static_cast<std::size_t>(cover.first + static_cast<int>(i)) * width * 3 +
+                         static_cast<std::size_t>(x)];
+            }
+            rgb[static_cast<std::size_t>(y) * width * 3 + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(std::clamp(sum + 0.5f, 0.0f, 255.0f));
+        }
+    }
+    return rgb;
+}
+
+// The PNG file of `rgb`, made in memory; empty when libspng fails (out of memory).
+std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgb, int width, int height) {
+    std::vector<std::uint8_t> png;
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (context == nullptr) {
+        return png;
+    }
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
+    int error = spng_set_ihdr(context, &header);
+    if (error == 0) {
+        error =
+            spng_encode_image(context, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    }
+    if (error == 0) {
+        std::size_t size = 0;
+        void* bytes = spng_get_png_buffer(context, &size, &error);
+        if (bytes != nullptr) {
+            png.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+            std::free(bytes);
+        }
+    }
+    spng_ctx_free(context);
+    return png;
 }
 
 // Writes all of `bytes`; false with errno set when the disk refuses them.
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t done = ::write(fd, data, left);
         if (done < 0) {
@@ -111,7 +237,7 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 // An empty file at `output` was made by the caller to receive the thumbnail (tumbler makes
 // one and reads it back through the descriptor it keeps, so it must be filled, not replaced);
 // a failure leaves it empty.
-int FillEmptyFile(const QByteArray& png, const std::string& output) {
+int FillEmptyFile(const std::vector<std::uint8_t>& png, const std::string& output) {
     const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return Fail(output, std::strerror(errno));
@@ -128,7 +254,7 @@ int FillEmptyFile(const QByteArray& png, const std::string& output) {
 
 // Anywhere else, the PNG file is written next to `output` and then put in its place: a
 // failure leaves nothing behind and a file there unchanged.
-int ReplaceFile(const QByteArray& png, const std::string& output) {
+int ReplaceFile(const std::vector<std::uint8_t>& png, const std::string& output) {
     const std::string::size_type slash = output.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
@@ -173,13 +299,7 @@ int ReplaceFile(const QByteArray& png, const std::string& output) {
 }
 
 // The PNG file is made in memory first, so a picture that cannot be made touches no file.
-int WritePng(const QImage& image, const std::string& output) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image)) {
-        return Fail(output, Describe({ConvertStatus::OutOfMemory}));
-    }
+int WritePng(const std::vector<std::uint8_t>& png, const std::string& output) {
     struct stat info {};
     if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         return FillEmptyFile(png, output);
@@ -193,8 +313,6 @@ int main(int argc, char** argv) {
     if (!EnsureStandardDescriptors()) {
         return kFailed;
     }
-    // PNG is built into Qt Gui: scanning the plugin folders would cost more than the work.
-    QCoreApplication::setLibraryPaths({});
     ::signal(SIGPIPE, SIG_IGN);
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
         ::signal(s, RemoveTemporaryAndDie);
@@ -231,9 +349,16 @@ int main(int argc, char** argv) {
     if (!result.Written()) {
         return Fail(input, Describe(result));
     }
-    const QImage thumbnail = Thumbnail(picture, limit);
-    if (thumbnail.isNull()) {
+    try {
+        const auto [width, height] =
+            FitSize(static_cast<int>(picture.width), static_cast<int>(picture.height), limit);
+        const std::vector<std::uint8_t> png =
+            EncodePng(Thumbnail(picture, width, height), width, height);
+        if (png.empty()) {
+            return Fail(input, Describe({ConvertStatus::OutOfMemory}));
+        }
+        return WritePng(png, output);
+    } catch (const std::bad_alloc&) {
         return Fail(input, Describe({ConvertStatus::OutOfMemory}));
     }
-    return WritePng(thumbnail, output);
 }
