@@ -158,8 +158,10 @@ TEST_F(ThumbnailerTest, BadFilesLeaveNothing) {
         }
     }
     fs::create_directory(dir / "folder.moe");
-    for (const std::string& input : {(dir / "missing.moe").string(), (dir / "folder.moe").string(),
-                                     std::string("http://example.org/a.moe")}) {
+    for (const std::string& input :
+         {(dir / "missing.moe").string(), (dir / "folder.moe").string(),
+          std::string("http://example.org/a.moe"), std::string("file://elsewhere/a.moe"),
+          std::string("file:///a%2.moe"), std::string("file:///a%00.moe")}) {
         SCOPED_TRACE(input);
         EXPECT_EQ(RunThumbnailer({"-s", "128", input, (out / "new.png").string()}).status, 1);
     }
