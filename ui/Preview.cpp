@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "convert/MoePicture.h"
+#include "ui/RunReport.h"
 
 namespace {
 
@@ -14,29 +15,6 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
-
-std::string PreviewFailure(const ConvertResult& result) {
-    switch (result.status) {
-        case ConvertStatus::SourceNotOpened:
-            return "ファイルを開けません。";
-        case ConvertStatus::SourceIsFolder:
-            return "フォルダです。";
-        case ConvertStatus::SourceNotRegular:
-            return "通常のファイルではありません。";
-        case ConvertStatus::SourceUnreadable:
-            return "ファイルを読み込めません。";
-        case ConvertStatus::SourceEmpty:
-            return "ファイルが空です。";
-        case ConvertStatus::SourceTooShort:
-            return "ファイルが短すぎます（MOE 画像のヘッダがありません）。";
-        case ConvertStatus::NotAPicture:
-            return "MOE 画像ではありません（幅 1～640、高さ 1～480 の画像に限ります）。";
-        case ConvertStatus::OutOfMemory:
-            return "メモリが足りません。";
-        default:
-            return "画像を表示できません。";
-    }
-}
 
 TPreviewWindow::TPreviewWindow(TComponent* Owner) : TForm(Owner) {
     SetBorderStyle(bsSingle);
@@ -72,7 +50,7 @@ void TPreviewWindow::ShowFile(const std::string& folder, const std::string& name
         Heading->SetBounds(kMargin, kMargin, 0, 0);
         Heading->SetCaption("この画像は表示できません。");
         Reason->SetBounds(kMargin, Heading->Top() + Heading->Height() + kMargin / 2, 0, 0);
-        Reason->SetCaption(PreviewFailure(result));
+        Reason->SetCaption(FailureReason(result));
         SetCaption(name);
         SetClientSize(std::max({Heading->Width(), Reason->Width(), 200}) + 2 * kMargin,
                       Reason->Top() + Reason->Height() + kMargin);

@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "convert/ConvertResult.h"
 #include "vcl/Form.h"
 #include "vcl/Image.h"
 #include "vcl/Label.h"
 
 // A look at one MOE file in a small window of its own: the picture at 1:1, as its BMP file
 // would hold it, with the file's name and the picture's size in the caption; or, for a file
-// that gives no picture, the reason. Esc or the close box closes it. It reads the file on its
-// own and touches nothing of a run.
+// that gives no picture, the reason (as the run names it). Esc or the close box closes it.
+// It reads the file on its own and touches nothing of a run.
 class TPreviewWindow : public TForm {
   public:
     explicit TPreviewWindow(TComponent* Owner);
@@ -24,6 +23,3 @@ class TPreviewWindow : public TForm {
 
     void FormKeyDown(TObject* Sender, int& Key);
 };
-
-// Why a file gives no picture, in the words the window uses.
-std::string PreviewFailure(const ConvertResult& result);

@@ -8,10 +8,11 @@
 
 #include "vcl/Application.h"
 #include "vcl/Control.h"
-#include "vcl/Dispatch.h"
-#include "vcl/InputEvents.h"
-#include "vcl/QtFont.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/Dispatch.h"
+#include "vcl/internal/InputEvents.h"
+#include "vcl/internal/QtFont.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void TForm::Show() {
     }
     shown_ = true;
     for (TWinControl* control : TabOrdered()) {
-        QWidget* w = control->Widget();
+        QWidget* w = vcl::WidgetOf(control);
         if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0) {
             w->setFocus(Qt::TabFocusReason);
             break;
@@ -165,6 +166,6 @@ std::vector<TWinControl*> TForm::TabOrdered() const {
 void TForm::UpdateTabOrder() {
     const std::vector<TWinControl*> order = TabOrdered();
     for (size_t i = 1; i < order.size(); ++i) {
-        QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+        QWidget::setTabOrder(vcl::WidgetOf(order[i - 1]), vcl::WidgetOf(order[i]));
     }
 }

@@ -11,6 +11,10 @@
 class QWidget;
 class TWinControl;
 
+namespace vcl {
+struct WidgetAccess;
+}
+
 // bsSizeable: the user may resize the window; bsSingle: its size is fixed.
 enum TFormBorderStyle { bsSizeable, bsSingle };
 
@@ -61,10 +65,9 @@ class TForm : public TComponent {
     // A key pressed while the window is active that its focused control does not take.
     TKeyEvent OnKeyDown;
 
-    QWidget* Widget() const { return widget_; }
-
   private:
     friend class TWinControl;
+    friend struct vcl::WidgetAccess;  // the toolkit window is the layer's own
     // The controls in the tab order, lowest TabOrder first.
     std::vector<TWinControl*> TabOrdered() const;
     // Lays Tab's path through the controls by their TabOrder.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "vcl/Form.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ ImageWidget* Image(QWidget* widget) {
 
 }  // namespace
 
-TImage::TImage(TForm* Owner) : TControl(Owner, new ImageWidget(Owner->Widget())) {}
+TImage::TImage(TForm* Owner) : TControl(Owner, new ImageWidget(vcl::WidgetOf(Owner))) {}
 
 void TImage::SetPicture(int width, int height, const std::uint8_t* pixels, std::size_t rowBytes) {
-    ImageWidget* widget = Image(Widget());
+    ImageWidget* widget = Image(vcl::WidgetOf(this));
     if (width <= 0 || height <= 0) {
         widget->picture = QImage();
     } else {
@@ -47,16 +48,16 @@ void TImage::SetPicture(int width, int height, const std::uint8_t* pixels, std::
 }
 
 int TImage::PictureWidth() const {
-    return Image(Widget())->picture.width();
+    return Image(vcl::WidgetOf(this))->picture.width();
 }
 
 int TImage::PictureHeight() const {
-    return Image(Widget())->picture.height();
+    return Image(vcl::WidgetOf(this))->picture.height();
 }
 
 void TImage::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
-    if (autoSize_ && !Image(Widget())->picture.isNull()) {
-        Widget()->resize(Image(Widget())->picture.size());
+    if (autoSize_ && !Image(vcl::WidgetOf(this))->picture.isNull()) {
+        vcl::WidgetOf(this)->resize(Image(vcl::WidgetOf(this))->picture.size());
     }
 }

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "MainWindowTest.h"
@@ -9,6 +10,7 @@
 #include "support/MessageBoxes.h"
 #include "support/MoeEncoder.h"
 #include "support/Wait.h"
+#include "support/Widgets.h"
 #include "ui/Preview.h"
 
 namespace {
@@ -42,11 +44,13 @@ class PreviewTest : public MainWindowTest {
         }
         return nullptr;
     }
-    bool PreviewShown() const { return Preview() != nullptr && Preview()->Widget()->isVisible(); }
+    bool PreviewShown() const {
+        return Preview() != nullptr && vcltest::WidgetOf(Preview())->isVisible();
+    }
 
     // How many pixels the preview shows other than the picture's.
     int WrongPixels(const Picture& picture) const {
-        const QImage shown = Preview()->Image->Widget()->grab().toImage();
+        const QImage shown = vcltest::WidgetOf(Preview()->Image)->grab().toImage();
         EXPECT_EQ(shown.size(), QSize(picture.width, picture.height));
         int wrong = 0;
         for (int y = 0; y < std::min(shown.height(), picture.height); ++y) {
@@ -74,8 +78,8 @@ TEST_F(PreviewTest, ShowsThePictureAtOneToOne) {
     EXPECT_EQ(preview->BorderStyle(), bsSingle);
     EXPECT_EQ(WrongPixels(a), 0);
 
-    QApplication::setActiveWindow(preview->Widget());
-    QTest::keyClick(preview->Widget(), Qt::Key_Escape);
+    QApplication::setActiveWindow(vcltest::WidgetOf(preview));
+    QTest::keyClick(vcltest::WidgetOf(preview), Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !PreviewShown(); }));
 
     vcltest::EnterRow(*window->FileList, 2);
@@ -85,7 +89,7 @@ TEST_F(PreviewTest, ShowsThePictureAtOneToOne) {
     EXPECT_EQ(preview->ClientWidth(), 640);
     EXPECT_EQ(preview->ClientHeight(), 480);
     EXPECT_EQ(WrongPixels(c), 0);
-    preview->Widget()->close();  // what the close box does
+    vcltest::WidgetOf(preview)->close();  // what the close box does
     EXPECT_FALSE(PreviewShown());
 
     // The main window is as it was, its selection the entry last clicked.
@@ -105,9 +109,9 @@ TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"b.moe", "ファイルが空です。"},
-        {"d.moe", "MOE 画像ではありません（幅 1～640、高さ 1～480 の画像に限ります）。"},
-        {"e.moe", "ファイルが短すぎます（MOE 画像のヘッダがありません）。"},
+        {"b.moe", "空のファイル"},
+        {"d.moe", "MOE画像ではありません"},
+        {"e.moe", "短すぎるファイル"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -121,22 +125,26 @@ TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
         EXPECT_EQ(Preview()->Image->PictureWidth(), 0);
         EXPECT_GE(Preview()->ClientWidth(), Preview()->Reason->Left() + Preview()->Reason->Width());
     }
-    EXPECT_EQ(PreviewFailure({ConvertStatus::SourceIsFolder}), "フォルダです。");
 }
 
 // During a run the list takes no input but a double-click still opens the preview; the run
 // goes on and ends as it would have, its selection and files untouched.
 TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
-    // A picture behind 64 million empty run codes: slow enough for a look while it converts.
+    // A picture behind a gigabyte of empty run codes (a hole in the file): slow enough for a
+    // look while it converts.
     const Picture slow = moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-    Bytes file = moetest::EncodeMoe(slow);
-    file.insert(file.begin() + 4, std::size_t{256} << 20, 0);
-    moetest::WriteBytes(drives.start + "/a.moe", file);
+    const Bytes file = moetest::EncodeMoe(slow);
+    const std::string path = drives.start + "/a.moe";
+    moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
+    fs::resize_file(path, 4 + (std::size_t{1} << 30));
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(file.data() + 4),
+               static_cast<std::streamsize>(file.size() - 4));
     vcltest::PickDrive(*window->DstDrive, drives.bRoot);
 
     vcltest::ClickRow(*window->FileList, 0);
     vcltest::ClickRow(*window->FileList, 1, Qt::ControlModifier);
-    QTest::mouseClick(window->ExecButton->Widget(), Qt::LeftButton);
+    QTest::mouseClick(vcltest::WidgetOf(window->ExecButton), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
     ASSERT_FALSE(window->FileList->Enabled());
     std::vector<vcltest::SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
@@ -149,7 +157,7 @@ TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
             [&] { return !window->ConvFlag && window->ExecButton->Caption() == "変換開始"; }));
     });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe");
+    EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe（空のファイル）");
     EXPECT_EQ(moetest::ReadBytes(drives.bRoot + "/a.bmp"), moetest::ExpectedBmp(slow));
     EXPECT_FALSE(fs::exists(drives.bRoot + "/c.bmp"));
     EXPECT_TRUE(window->FileList->Selected(0) && window->FileList->Selected(1));

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/Form.h"
 #include "vcl/Image.h"
@@ -34,14 +35,14 @@ TEST(ImageTest, DrawsThePixelsAtOneToOne) {
     EXPECT_EQ(image->Width(), 40);  // AutoSize is off
     form->Show();
 
-    const QImage shown = image->Widget()->grab().toImage();
+    const QImage shown = vcltest::WidgetOf(image)->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(40, 30));
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             EXPECT_EQ(shown.pixel(x, y), qRgb(200, 20 * y, 10 * x)) << x << "," << y;
         }
     }
-    const QRgb face = form->Widget()->palette().color(QPalette::Button).rgb();
+    const QRgb face = vcltest::WidgetOf(form)->palette().color(QPalette::Button).rgb();
     EXPECT_EQ(shown.pixel(kWidth, 0), face);
     EXPECT_EQ(shown.pixel(0, kHeight), face);
 

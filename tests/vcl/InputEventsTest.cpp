@@ -6,6 +6,7 @@
 
 #include "support/Input.h"
 #include "support/TestDrives.h"
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/FileListBox.h"
 #include "vcl/Form.h"
@@ -35,8 +36,8 @@ class InputEventsTest : public ::testing::Test {
             }
         };
         form->Show();
-        QApplication::setActiveWindow(form->Widget());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        QApplication::setActiveWindow(vcltest::WidgetOf(form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(vcltest::WidgetOf(form)));
     }
 
     vcltest::ThreeDrives drives;

@@ -3,6 +3,10 @@
 // Inside the layer only: the user's keys and double-clicks on a widget, reported to a control's
 // handlers.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <functional>
 
 #include "vcl/Component.h"

@@ -1,4 +1,4 @@
-#include "vcl/InputEvents.h"
+#include "vcl/internal/InputEvents.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "vcl/Dispatch.h"
+#include "vcl/internal/Dispatch.h"
 
 namespace {
 
