@@ -1,9 +1,14 @@
 #pragma once
 
+#include "BatchInput.h"
 #include "BatchPlan.h"
+#include "CommandLine.h"
 #include "StatusLine.h"
 
-// Converts every entry of `plan` with up to `threads` threads and reports the failures
-// through `status` in command-line order, however the threads finish. True when every
-// file was written.
-bool RunBatch(const BatchPlan& plan, unsigned threads, StatusLine& status);
+// Converts every input of `inputs` as `planner` decides, with up to `threads` threads,
+// and reports through `status` in the batch's order, however the threads finish. Inputs
+// are read only a little ahead of the conversions, so memory stays the same however many
+// files there are. Files that share an output are converted one after another in the
+// batch's order, so the later one always wins. True when nothing failed.
+bool RunBatch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
+              StatusLine& status);

@@ -1,13 +1,18 @@
 // moe2bmp: the window's conversion for scripts and machines without a display.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <variant>
 
+#include "BatchInput.h"
 #include "BatchPlan.h"
 #include "BatchRun.h"
 #include "CommandLine.h"
@@ -21,23 +26,54 @@ constexpr int kSuccess = 0;
 constexpr int kSomeNotWritten = 1;
 constexpr int kUsageError = 2;
 
-constexpr const char* kUsage = "Usage: moe2bmp [-o DIR] [-j N] FILE...\n";
+constexpr const char* kUsage = "Usage: moe2bmp [OPTION]... FILE...\n";
 
 constexpr const char* kHelp =
-    "Converts MOE image files into 24-bit BMP files, in the order given. Each BMP file is\n"
-    "named after its MOE file up to the first \".\", with \".bmp\" appended; an existing\n"
-    "file of that name is replaced. When two files give the same name, the one later on\n"
-    "the command line wins; a file whose output would replace one of the input files is\n"
-    "not converted. Nothing is printed on success; each file that could not be converted\n"
+    "   or: moe2bmp [OPTION]... -r FOLDER...\n"
+    "   or: moe2bmp [OPTION]... --files-from=LIST\n"
+    "\n"
+    "Converts MOE image files into 24-bit BMP files, or PNG files, in the order given.\n"
+    "Each output file is named after its MOE file up to the first \".\", with \".bmp\"\n"
+    "(or \".png\") appended; an existing file of that name is replaced unless -n is given.\n"
+    "When two files give the same output file, both are converted in order, the later\n"
+    "one's picture stays and the earlier one gets a failure line naming the later one\n"
+    "(names that differ only in letter case are two files, unless the file system holds\n"
+    "them as one). A file whose output would replace one of the input files is not\n"
+    "converted. Nothing is printed on success; each file that could not be converted\n"
     "gets one line on standard error.\n"
     "\n"
-    "  -o DIR     write the BMP files into the folder DIR (default: each FILE's folder)\n"
-    "  -j N       convert with N threads (default: one per core)\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -o, --output=DIR       write the output files into the folder DIR (default: each\n"
+    "                         file's own folder); with -r the tree below each FOLDER is\n"
+    "                         mirrored under DIR, its folders created as needed\n"
+    "  -r, --recursive        convert every *.moe file (any letter case) under each\n"
+    "                         FOLDER: a folder's files in name order, then its\n"
+    "                         sub-folders in name order; symbolic links to folders found\n"
+    "                         there are not followed (a FOLDER named itself is entered)\n"
+    "  -n, --no-clobber       leave an output file that already exists alone; not a\n"
+    "                         failure, so a re-run converts only what is new\n"
+    "  -f, --format=FORMAT    write bmp files (the default) or png files (8-bit RGB, the\n"
+    "                         same pixels as the BMP file)\n"
+    "      --files-from=LIST  also convert the files (and with -r the folders) named in\n"
+    "                         the file LIST, one a line; \"-\" reads standard input\n"
+    "  -0, --null             the names in LIST end in a NUL byte instead of a newline,\n"
+    "                         as find -print0 writes them\n"
+    "  -j, --jobs=N           convert with N threads (default: one per core)\n"
+    "  -v, --verbose          print a line on standard output for each file written or\n"
+    "                         left alone: \"SOURCE -> OUTPUT\"\n"
+    "  -q, --quiet            print the failure lines only, no progress line\n"
+    "      --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
     "\n"
-    "Exit status: 0 when every file was converted, 1 when some were not, 2 for a usage\n"
-    "error.\n";
+    "A progress line is shown while standard error is a terminal, unless -q or -v.\n"
+    "\n"
+    "Examples:\n"
+    "  moe2bmp -r -o out game/data\n"
+    "      converts game/data/a.moe to out/a.bmp and game/data/ev/b.moe to out/ev/b.bmp\n"
+    "  find game -iname '*.moe' -newer stamp -print0 | moe2bmp --null --files-from=- -f png\n"
+    "      converts the files that find names, each to a PNG file beside it\n"
+    "\n"
+    "Exit status: 0 when every file was converted or left alone, 1 when some were not or\n"
+    "an output was replaced by a later file's, 2 for a usage error.\n";
 
 int Misuse(const std::string& problem) {
     std::fprintf(stderr, "moe2bmp: %s\n%sTry 'moe2bmp --help' for more information.\n",
@@ -58,17 +94,50 @@ std::string FolderProblem(const fs::path& folder) {
     return {};
 }
 
+struct CloseList {
+    void operator()(std::FILE* list) const {
+        if (list != stdin) {
+            std::fclose(list);
+        }
+    }
+};
+
 int Convert(const BatchOptions& options) {
     if (options.outputFolder) {
         if (const std::string problem = FolderProblem(*options.outputFolder); !problem.empty()) {
             return Misuse(problem);
         }
     }
-    const BatchPlan plan = PlanBatch(options.files, options.outputFolder);
+    if (!options.recursive) {
+        for (const fs::path& file : options.files) {
+            struct stat info {};
+            if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                return Misuse(file.native() +
+                              ": a folder; use -r to convert the MOE files under it");
+            }
+        }
+    }
+    std::unique_ptr<std::FILE, CloseList> list;
+    if (options.filesFrom) {
+        list.reset(*options.filesFrom == "-" ? stdin
+                                             : std::fopen(options.filesFrom->c_str(), "rb"));
+        if (!list) {
+            return Misuse("cannot open the list " + options.filesFrom->native() + ": " +
+                          std::strerror(errno));
+        }
+    }
+
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    StatusLine status(stderr, plan.entries.size(), ::isatty(STDERR_FILENO) == 1);
-    return RunBatch(plan, threads, status) ? kSuccess : kSomeNotWritten;
+    // Known only when every file is on the command line.
+    const std::size_t total = options.recursive || options.filesFrom ? 0 : options.files.size();
+    const bool progress =
+        options.verbosity == Verbosity::Normal && total != 1 && ::isatty(STDERR_FILENO) == 1;
+    StatusLine status(stderr, total, progress,
+                      options.verbosity == Verbosity::Verbose ? stdout : nullptr);
+    InputStream inputs(options, list.get());
+    BatchPlanner planner(options);
+    return RunBatch(inputs, planner, options.format, threads, status) ? kSuccess : kSomeNotWritten;
 }
 
 }  // namespace
@@ -83,7 +152,7 @@ int main(int argc, char** argv) {
         return Misuse(error->problem);
     }
     if (std::holds_alternative<ShowHelp>(line)) {
-        std::printf("%s\n%s", kUsage, kHelp);
+        std::printf("%s%s", kUsage, kHelp);
     } else {
         std::printf("moe2bmp %s\n", MOE2BMP_VERSION);
     }
