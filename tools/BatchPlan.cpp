@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "QuotedName.h"
 #include "convert/OutputName.h"
 
 namespace fs = std::filesystem;
@@ -185,8 +186,8 @@ std::string BatchPlanner::MakeFolders(const fs::path& root, const fs::path& belo
             const int error = errno;
             struct stat info {};
             if (error != EEXIST || ::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                made->second =
-                    "cannot create the folder " + current.native() + ": " + std::strerror(error);
+                made->second = "cannot create the folder " + QuotedName(current.native()) + ": " +
+                               std::strerror(error);
                 return made->second;
             }
         }

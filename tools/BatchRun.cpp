@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,12 +16,22 @@
 
 namespace {
 
-// Why no file was written for `file`; empty when one was.
-std::string Convert(const PlannedFile& file, OutputFormat format) {
+struct Outcome {
+    bool abandoned = false;  // given up because the batch was interrupted: no line
+    std::string failure;     // why no file was written; empty when one was
+};
+
+Outcome Convert(const PlannedFile& file, OutputFormat format, const std::atomic<bool>& stop) {
+    if (stop) {
+        return {true, {}};  // once interrupted, no further file is started
+    }
     const ConvertResult result = format == OutputFormat::Png
-                                     ? ConvertToPng(file.source, file.destination)
-                                     : ConvertFile(file.source, file.destination);
-    return result == ConvertResult::Written ? std::string() : std::string(Describe(result));
+                                     ? ConvertToPng(file.source, file.destination, &stop)
+                                     : ConvertFile(file.source, file.destination, &stop);
+    if (result.status == ConvertStatus::Cancelled) {
+        return {true, {}};
+    }
+    return {false, result.Written() ? std::string() : Describe(result)};
 }
 
 // The calling thread reads the inputs, plans them and reports; helper threads, started as
@@ -29,10 +40,11 @@ std::string Convert(const PlannedFile& file, OutputFormat format) {
 class Batch {
   public:
     Batch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
-          StatusLine& status)
+          StatusLine& status, const std::atomic<bool>& stop)
         : inputs_(inputs),
           planner_(planner),
           status_(status),
+          stop_(stop),
           format_(format),
           threads_(threads > 1 ? threads : 0),
           window_(std::max<std::size_t>(64, 16 * std::size_t{threads})) {}
@@ -42,7 +54,10 @@ class Batch {
         bool inputsLeft = true;
         for (;;) {
             while (inputsLeft && entries_.size() < window_) {
-                std::optional<BatchInput> input = inputs_.Next();
+                std::optional<BatchInput> input;
+                if (!stop_) {
+                    input = inputs_.Next();
+                }
                 if (!input) {
                     inputsLeft = false;
                     break;
@@ -71,7 +86,7 @@ class Batch {
     struct Entry {
         PlannedFile file;
         bool finished = false;
-        std::string failure;
+        Outcome outcome;
         std::uint64_t next = 0;  // the entry with the same output after this one
     };
 
@@ -86,7 +101,7 @@ class Batch {
         Entry& admitted = entries_.back();
         if (admitted.file.action != PlannedFile::Action::Convert) {
             admitted.finished = true;
-            admitted.failure = admitted.file.failure;
+            admitted.outcome.failure = admitted.file.failure;
             return;
         }
         std::uint64_t& last = admitted.file.output->lastEntry;
@@ -136,9 +151,9 @@ class Batch {
         while (entry != 0) {
             Entry& converted = At(entry);  // stays where it is until reported
             lock.unlock();
-            std::string failure = Convert(converted.file, format_);
+            Outcome outcome = Convert(converted.file, format_, stop_);
             lock.lock();
-            converted.failure = std::move(failure);
+            converted.outcome = std::move(outcome);
             converted.finished = true;
             entry = converted.next;
             finished_.notify_one();
@@ -165,9 +180,13 @@ class Batch {
     void Show(const Entry& entry) {
         const PlannedFile& file = entry.file;
         const std::string& source = file.source.native();
+        if (entry.outcome.abandoned) {
+            allWritten_ = false;
+            return;
+        }
         switch (file.action) {
             case PlannedFile::Action::Convert:
-                if (entry.failure.empty()) {
+                if (entry.outcome.failure.empty()) {
                     for (const Replacement& replaced : planner_.Finished(file, true)) {
                         allWritten_ = false;
                         status_.Replaced(replaced.earlier, replaced.destination, source);
@@ -183,12 +202,13 @@ class Batch {
                 break;
         }
         allWritten_ = false;
-        status_.Failed(source, entry.failure);
+        status_.Failed(source, entry.outcome.failure);
     }
 
     InputStream& inputs_;
     BatchPlanner& planner_;
     StatusLine& status_;
+    const std::atomic<bool>& stop_;
     const OutputFormat format_;
     std::size_t threads_;       // helpers to start at most; 0: none
     const std::size_t window_;  // entries planned but not yet reported, at most
@@ -210,6 +230,6 @@ class Batch {
 }  // namespace
 
 bool RunBatch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
-              StatusLine& status) {
-    return Batch(inputs, planner, format, threads, status).Run();
+              StatusLine& status, const std::atomic<bool>& stop) {
+    return Batch(inputs, planner, format, threads, status, stop).Run();
 }

@@ -4,11 +4,9 @@
 #include <sys/uio.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <new>
-#include <vector>
 
+#include "convert/MoeFile.h"
 #include "convert/ReplaceFile.h"
 
 PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height) {
@@ -57,57 +55,34 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
 
 namespace {
 
-ConvertResult ReadPicture(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          std::uint32_t& width, std::uint32_t& height) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        return ConvertResult::SourceNotOpened;
-    }
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    if (file.empty()) {
-        return ConvertResult::SourceEmpty;
-    }
-    if (file.size() < kMoeHeaderBytes) {
-        return ConvertResult::SourceTooShort;
-    }
-    width = file[0] | (file[1] << 8);
-    height = file[2] | (file[3] << 8);
-    if (width == 0 || height == 0 || width > kCanvasWidth || height > kCanvasHeight) {
-        return ConvertResult::NotAPicture;
-    }
-    DecodeMoe(file, canvas);
-    return ConvertResult::Written;
+// This thread's canvas, kept from file to file as ConvertFile keeps its own.
+DecodeCanvas* ThreadCanvas() {
+    thread_local std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas);
+    return canvas.get();
 }
 
 }  // namespace
 
 ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination) noexcept {
+                           const std::filesystem::path& destination,
+                           const std::atomic<bool>* abandon) noexcept {
     try {
-        const std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas{});
-        if (!canvas) {
-            return ConvertResult::OutOfMemory;
+        DecodeCanvas* const canvas = ThreadCanvas();
+        if (canvas == nullptr) {
+            return {ConvertStatus::OutOfMemory};
         }
-        std::uint32_t width = 0, height = 0;
-        if (const ConvertResult read = ReadPicture(source, *canvas, width, height);
-            read != ConvertResult::Written) {
+        MoeHeader header;
+        if (const ConvertResult read = ReadMoeFile(source, *canvas, header, abandon);
+            !read.Written()) {
             return read;
         }
-        PngBytes png = EncodePng(*canvas, width, height);
+        PngBytes png = EncodePng(*canvas, header.width, header.height);
         if (!png.data) {
-            return ConvertResult::OutOfMemory;
+            return {ConvertStatus::OutOfMemory};
         }
         iovec piece = {png.data.get(), png.size};
-        switch (ReplaceFile(destination, std::span(&piece, 1))) {
-            case ReplaceResult::Written:
-                return ConvertResult::Written;
-            case ReplaceResult::NotCreated:
-                return ConvertResult::OutputNotCreated;
-            case ReplaceResult::WriteFailed:
-                break;
-        }
-        return ConvertResult::WriteFailed;
-    } catch (const std::exception&) {
-        return ConvertResult::OutOfMemory;
+        return ReplaceFile(destination, std::span(&piece, 1));
+    } catch (const std::bad_alloc&) {
+        return {ConvertStatus::OutOfMemory};  // building the temporary file's path
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,9 @@ struct PngBytes {
 // empty when the encoder has no memory for it.
 PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height);
 
-// ConvertFile's conversion with a PNG file of the same pixels as the BMP file, written the
-// same way: nothing at the destination until the file is complete.
+// ConvertFile's conversion with a PNG file of the same pixels as the BMP file: the same
+// reading, and written the same way (ReplaceFile), so nothing is at the destination until
+// the file is complete. Never throws.
 ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination) noexcept;
+                           const std::filesystem::path& destination,
+                           const std::atomic<bool>* abandon = nullptr) noexcept;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "QuotedName.h"
+
 namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
@@ -21,19 +23,19 @@ void StatusLine::Failed(std::string_view file, std::string_view reason) {
 
 void StatusLine::Replaced(std::string_view earlier, std::string_view output,
                           std::string_view later) {
-    Line(earlier, "its output " + std::string(output) + " was replaced by " + std::string(later));
+    Line(earlier, "its output " + QuotedName(output) + " was replaced by " + QuotedName(later));
 }
 
 void StatusLine::Written(std::string_view source, std::string_view destination) {
     if (verbose_ != nullptr) {
-        Print(verbose_, std::string(source) + " -> " + std::string(destination) + "\n");
+        Print(verbose_, QuotedName(source) + " -> " + QuotedName(destination) + "\n");
     }
 }
 
 void StatusLine::Kept(std::string_view source, std::string_view destination) {
     if (verbose_ != nullptr) {
         Print(verbose_,
-              std::string(source) + " -> " + std::string(destination) + " (exists, left alone)\n");
+              QuotedName(source) + " -> " + QuotedName(destination) + " (exists, left alone)\n");
     }
 }
 
@@ -43,7 +45,7 @@ void StatusLine::Line(std::string_view file, std::string_view reason) {
     }
     const bool redraw = drawn_;
     Erase();
-    Print(stream_, "moe2bmp: " + std::string(file) + ": " + std::string(reason) + "\n");
+    Print(stream_, "moe2bmp: " + QuotedName(file) + ": " + std::string(reason) + "\n");
     if (redraw) {
         Draw();
     }

@@ -14,6 +14,7 @@ class StatusLine {
     StatusLine(std::FILE* stream, std::size_t total, bool showsProgress,
                std::FILE* verbose = nullptr);
 
+    // `file` is shown quoted where it holds control characters or invalid bytes.
     void Failed(std::string_view file, std::string_view reason);
     // The output of `earlier` was replaced by that of a file later in the batch.
     void Replaced(std::string_view earlier, std::string_view output, std::string_view later);

@@ -1,4 +1,5 @@
 // moe2bmp: the window's conversion for scripts and machines without a display.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,10 @@
 #include "BatchPlan.h"
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "Interruption.h"
+#include "QuotedName.h"
 #include "StatusLine.h"
+#include "convert/StandardDescriptors.h"
 
 namespace {
 
@@ -81,17 +85,28 @@ int Misuse(const std::string& problem) {
     return kUsageError;
 }
 
-// Why `folder` cannot take the output files; empty when it can.
+// Why `folder` cannot take the output files, in the system's words; empty when it can.
 std::string FolderProblem(const fs::path& folder) {
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (!fs::exists(status)) {
-        return "no such folder: " + folder.native();
+    struct stat info {};
+    int error = 0;
+    if (::stat(folder.c_str(), &info) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = errno;
     }
-    if (!fs::is_directory(status)) {
-        return "not a folder: " + folder.native();
+    if (error == 0) {
+        return {};
     }
-    return {};
+    return "-o " + QuotedName(folder.native()) + ": " + std::strerror(error);
+}
+
+// Threads beyond a few per core only add contention; the batch starts them only as files
+// come, so never more than there are files.
+unsigned ThreadCount(unsigned requested) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return requested != 0 ? std::min(requested, 4 * cores) : cores;
 }
 
 struct CloseList {
@@ -112,7 +127,7 @@ int Convert(const BatchOptions& options) {
         for (const fs::path& file : options.files) {
             struct stat info {};
             if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                return Misuse(file.native() +
+                return Misuse(QuotedName(file.native()) +
                               ": a folder; use -r to convert the MOE files under it");
             }
         }
@@ -122,13 +137,11 @@ int Convert(const BatchOptions& options) {
         list.reset(*options.filesFrom == "-" ? stdin
                                              : std::fopen(options.filesFrom->c_str(), "rb"));
         if (!list) {
-            return Misuse("cannot open the list " + options.filesFrom->native() + ": " +
+            return Misuse("--files-from " + QuotedName(options.filesFrom->native()) + ": " +
                           std::strerror(errno));
         }
     }
 
-    const unsigned threads =
-        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     // Known only when every file is on the command line.
     const std::size_t total = options.recursive || options.filesFrom ? 0 : options.files.size();
     const bool progress =
@@ -137,12 +150,22 @@ int Convert(const BatchOptions& options) {
                       options.verbosity == Verbosity::Verbose ? stdout : nullptr);
     InputStream inputs(options, list.get());
     BatchPlanner planner(options);
-    return RunBatch(inputs, planner, options.format, threads, status) ? kSuccess : kSomeNotWritten;
+    CatchInterruptions();
+    const bool allWritten = RunBatch(inputs, planner, options.format, ThreadCount(options.threads),
+                                     status, InterruptionRequested());
+    EndIfInterrupted();
+    return allWritten ? kSuccess : kSomeNotWritten;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!EnsureStandardDescriptors()) {
+        return kSomeNotWritten;
+    }
+    // A reader of standard error that went away must not end the batch: the files matter
+    // more than the messages about them.
+    ::signal(SIGPIPE, SIG_IGN);
     const int programName = argc > 0 ? 1 : 0;
     const CommandLine line = ParseCommandLine({argv + programName, argv + argc});
     if (const auto* options = std::get_if<BatchOptions>(&line)) {

@@ -347,7 +347,7 @@ void TMainWindow::Convert() {
             const std::lock_guard underWay(fileUnderWay_);
             result = ConvertFile(entry.paths.source, entry.paths.destination);
         }
-        if (result != ConvertResult::Written) {
+        if (!result.Written()) {
             failed.push_back(entry.name);
         }
         ++stepsOwed;
