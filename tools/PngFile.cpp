@@ -17,6 +17,11 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
         return png;
     }
     spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // MOE pictures are run-length art: on them rows without a filter at zlib level 3
+    // come out smaller than the library's adaptive filters, in a sixth of the time
+    // (format_bench).
+    spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+    spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 3);
     spng_ihdr header{};
     header.width = width;
     header.height = height;
