@@ -315,6 +315,11 @@ std::unique_ptr<DecodeCanvas> DecodeInPieces(const Bytes& file,
     return canvas;
 }
 
+// memcmp, not the array's element-wise ==, which the sanitizer build makes slow.
+bool Same(const DecodeCanvas& a, const DecodeCanvas& b) {
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::unique_ptr<DecodeCanvas> Whole(const Bytes& file) {
     auto canvas = std::make_unique<DecodeCanvas>();
     moetest::ReferenceDecodeMoe(file, *canvas);
@@ -341,9 +346,10 @@ TEST(MoeDecoder, AnyPieceBoundaryGivesTheWholeFilesCanvas) {
         for (std::size_t cut = 0; cut <= file.size(); ++cut) {
             SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes cut at " +
                          std::to_string(cut));
-            ASSERT_TRUE(*DecodeInPieces(file, {cut}) == *expected);
+            ASSERT_TRUE(Same(*DecodeInPieces(file, {cut}), *expected));
         }
-        ASSERT_TRUE(*DecodeInPieces(file, std::vector<std::size_t>(file.size(), 1)) == *expected);
+        ASSERT_TRUE(
+            Same(*DecodeInPieces(file, std::vector<std::size_t>(file.size(), 1)), *expected));
     }
 }
 
@@ -379,12 +385,12 @@ TEST(MoeDecoder, AgreesWithTheLiteralRulesOnRandomStreams) {
         const auto expected = Whole(file);
         auto whole = std::make_unique<DecodeCanvas>();
         DecodeMoe(file, *whole);
-        ASSERT_TRUE(*whole == *expected);
+        ASSERT_TRUE(Same(*whole, *expected));
         std::vector<std::size_t> sizes;
         for (int i = 0; i < 20; ++i) {
             sizes.push_back(random() % 700);
         }
-        ASSERT_TRUE(*DecodeInPieces(file, sizes) == *expected);
+        ASSERT_TRUE(Same(*DecodeInPieces(file, sizes), *expected));
     }
 }
 
