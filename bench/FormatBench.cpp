@@ -1,7 +1,7 @@
 // moe2bmp's PNG output against its BMP output over the same 2,000 files of 640 × 480:
 // files per second with one thread and with all cores, and the size of the PNG files
-// against the BMP files. Then the peak memory of moe2bmp --files-from over lists of
-// growing length, to show what a longer list costs.
+// against the BMP files. Then the peak memory of moe2bmp over trees and lists of growing
+// length.
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -138,29 +138,36 @@ int main() {
     std::printf("  sizes           BMP %.1f MB, PNG %.1f MB: PNG is %.3f of the BMP size\n",
                 bmpBytes / 1e6, pngBytes / 1e6, static_cast<double>(pngBytes) / bmpBytes);
 
-    // Peak memory against the length of the list: tiny distinct files into one folder.
-    std::printf("moe2bmp --files-from, 1 x 1 pictures, distinct outputs in one folder:\n");
+    // Peak memory against the number of files: 1 x 1 pictures in folders of 1,000, converted
+    // once as a tree (-r -o) and once as a list of names (--files-from -o, one folder).
+    std::printf("peak memory of moe2bmp, 1 x 1 pictures in folders of 1,000 files:\n");
     const moetest::Bytes tiny =
         moetest::EncodeMoe(moetest::MakePicture(1, 1, moetest::Texture::Runs, random));
-    const fs::path many = folder / "many";
-    fs::create_directory(many);
+    const fs::path tree = folder / "tree";
+    const auto file = [&](int i) {
+        return tree / ("d" + std::to_string(i / 1000)) / ("f" + std::to_string(i) + ".moe");
+    };
     int made = 0;
     for (const int count : {1000, 10000, 100000}) {
         for (; made < count; ++made) {
-            moetest::WriteBytes(many / ("f" + std::to_string(made) + ".moe"), tiny);
+            fs::create_directories(file(made).parent_path());
+            moetest::WriteBytes(file(made), tiny);
         }
         {
             std::ofstream list(folder / "list");
             for (int i = 0; i < count; ++i) {
-                list << (many / ("f" + std::to_string(i) + ".moe")).string() << '\n';
+                list << file(i).string() << '\n';
             }
         }
         fs::remove_all(out);
         fs::create_directory(out);
-        const Finished run =
+        const Finished walked = RunMoe2Bmp({"-r", "-o", out.string(), tree.string()});
+        fs::remove_all(out);
+        fs::create_directory(out);
+        const Finished listed =
             RunMoe2Bmp({"--files-from", (folder / "list").string(), "-o", out.string()});
-        std::printf("  %7d files   peak %6ld KB   %8.0f files/s\n", count, run.peakKilobytes,
-                    count / run.seconds);
+        std::printf("  %7d files   -r tree %6ld KB   --files-from into one folder %6ld KB\n", count,
+                    walked.peakKilobytes, listed.peakKilobytes);
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

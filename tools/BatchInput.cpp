@@ -62,6 +62,11 @@ std::optional<BatchInput> InputStream::Next() {
             if (folder.nextFile < folder.files.size()) {
                 return FileInput(folder.path / folder.files[folder.nextFile++], &folder);
             }
+            if (folder.last) {
+                // Its files are all out, and the walk never comes back to a folder.
+                folder.last = false;
+                closed_.push_back(OutputFolder(folder));
+            }
             if (folder.nextFolder < folder.folders.size()) {
                 const std::string& name = folder.folders[folder.nextFolder++];
                 if (std::optional<BatchInput> failed =
@@ -108,6 +113,7 @@ std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
                 return BatchInput{
                     name, {}, {}, "a folder; use -r to convert the MOE files under it"};
             }
+            lastWalk_ = nextArgument_ == options_.files.size() && list_ == nullptr;
             return Enter(name, {});
         }
     }
@@ -121,6 +127,7 @@ std::optional<BatchInput> InputStream::Enter(const fs::path& path, const fs::pat
         return BatchInput{path, {}, {}, Reason("cannot read the folder", errno)};
     }
     Folder folder{path, relative, {}, {}};
+    folder.last = lastWalk_;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(stream);
@@ -150,13 +157,22 @@ std::optional<BatchInput> InputStream::Enter(const fs::path& path, const fs::pat
 }
 
 BatchInput InputStream::FileInput(const fs::path& source, const Folder* in) const {
+    if (in == nullptr) {
+        return {source, options_.outputFolder.value_or(source.parent_path()), {}, {}};
+    }
+    return {source, OutputFolder(*in), options_.outputFolder ? in->relative : fs::path(), {}};
+}
+
+fs::path InputStream::OutputFolder(const Folder& folder) const {
     if (!options_.outputFolder) {
-        return {source, source.parent_path(), {}, {}};
+        return folder.path;
     }
-    if (in == nullptr || in->relative.empty()) {
-        return {source, *options_.outputFolder, {}, {}};
-    }
-    return {source, *options_.outputFolder / in->relative, in->relative, {}};
+    return folder.relative.empty() ? *options_.outputFolder
+                                   : *options_.outputFolder / folder.relative;
+}
+
+std::vector<fs::path> InputStream::TakeClosedOutputFolders() {
+    return std::exchange(closed_, {});
 }
 
 std::optional<std::string> InputStream::NextListName() {

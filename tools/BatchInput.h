@@ -35,6 +35,9 @@ class InputStream {
     ~InputStream();
 
     std::optional<BatchInput> Next();
+    // The output folders that no input to come writes into, since the last call: those of
+    // the folders that a walk has passed, when nothing else follows the walk.
+    std::vector<std::filesystem::path> TakeClosedOutputFolders();
 
   private:
     struct Folder {
@@ -44,19 +47,23 @@ class InputStream {
         std::vector<std::string> folders;
         std::size_t nextFile = 0;
         std::size_t nextFolder = 0;
+        bool last = false;  // the walk is the batch's last input: no later one comes here
     };
 
     std::optional<BatchInput> Named(std::filesystem::path name, bool checked);
     std::optional<BatchInput> Enter(const std::filesystem::path& path,
                                     const std::filesystem::path& relative);
     BatchInput FileInput(const std::filesystem::path& source, const Folder* in) const;
+    std::filesystem::path OutputFolder(const Folder& folder) const;
     std::optional<std::string> NextListName();
 
     const BatchOptions& options_;
     std::FILE* list_;
     std::size_t nextArgument_ = 0;
     std::vector<Folder> walk_;  // the folders entered, innermost last
-    char* line_ = nullptr;      // getdelim's buffer
+    bool lastWalk_ = false;     // the walk under way is the batch's last input
+    std::vector<std::filesystem::path> closed_;
+    char* line_ = nullptr;  // getdelim's buffer
     std::size_t lineCapacity_ = 0;
     bool listDone_ = false;
     int listError_ = 0;  // why the list stopped early, until reported

@@ -67,17 +67,12 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
     if (name == sourceName) {
         // Named like an output: kept from every later output. One that this batch has
         // already written is no MOE file any more.
-        const std::string key = InputKey(input.source);
-        const auto record = outputs_.find(Folded(key));
-        if (record != outputs_.end()) {
-            for (const OutputRecord::Name& known : record->second.names) {
-                if (known.name == name && !known.existed) {
-                    file.failure = "the file is an output of this batch";
-                    return file;
-                }
-            }
+        const OutputRecord::Name* known = Find(FolderOf(input.source.parent_path()), name);
+        if (known != nullptr && !known->existed) {
+            file.failure = "the file is an output of this batch";
+            return file;
         }
-        inputs_.insert(key);
+        inputs_.insert(InputKey(input.source));
     }
     if (!input.below.empty()) {
         if (std::string problem = MakeFolders(outputRoot_, input.below); !problem.empty()) {
@@ -86,12 +81,13 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         }
     }
     const std::uint32_t folder = FolderOf(input.outputFolder);
-    const std::string folderKey = std::to_string(folder) + '/';
-    if (inputs_.contains(folderKey + name)) {
+    if (inputs_.contains(std::to_string(folder) + '/' + name)) {
         file.failure = "the output file would replace one of the input files";
         return file;
     }
-    OutputRecord& record = outputs_[folderKey + Folded(name)];
+    FolderOutputs& outputs = outputs_[folder];
+    ++outputs.unreported;
+    OutputRecord& record = outputs.records[Folded(name)];
     record.folder = folder;
     std::size_t index = 0;
     while (index < record.names.size() && record.names[index].name != name) {
@@ -140,6 +136,45 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
     mine.device = known ? source.st_dev : 0;
     mine.inode = known ? source.st_ino : 0;
     return replaced;
+}
+
+void BatchPlanner::Reported(const PlannedFile& file) {
+    if (file.output == nullptr) {
+        return;
+    }
+    const auto outputs = outputs_.find(file.output->folder);
+    if (--outputs->second.unreported == 0 && outputs->second.closed) {
+        outputs_.erase(outputs);
+    }
+}
+
+void BatchPlanner::Close(const fs::path& outputFolder) {
+    const auto outputs = outputs_.find(FolderOf(outputFolder));
+    if (outputs == outputs_.end()) {
+        return;
+    }
+    if (outputs->second.unreported == 0) {
+        outputs_.erase(outputs);
+    } else {
+        outputs->second.closed = true;
+    }
+}
+
+const OutputRecord::Name* BatchPlanner::Find(std::uint32_t folder, const std::string& name) const {
+    const auto outputs = outputs_.find(folder);
+    if (outputs == outputs_.end()) {
+        return nullptr;
+    }
+    const auto record = outputs->second.records.find(Folded(name));
+    if (record == outputs->second.records.end()) {
+        return nullptr;
+    }
+    for (const OutputRecord::Name& known : record->second.names) {
+        if (known.name == name) {
+            return &known;
+        }
+    }
+    return nullptr;
 }
 
 // One number for every spelling of a folder ("out", "out/", "x/../out", a link to it),

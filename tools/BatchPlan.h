@@ -63,8 +63,20 @@ class BatchPlanner {
     // The file was converted (`written`) or failed, in the batch's order; returns the
     // earlier files whose pictures it replaced.
     std::vector<Replacement> Finished(const PlannedFile& file, bool written);
+    // Everything about `file` has been shown (after Finished, for a conversion).
+    void Reported(const PlannedFile& file);
+    // No input after this one writes into `outputFolder`: its records go once its files
+    // are reported, so that memory follows the largest folder, not the whole batch.
+    void Close(const std::filesystem::path& outputFolder);
 
   private:
+    struct FolderOutputs {
+        std::unordered_map<std::string, OutputRecord> records;  // by folded name
+        std::size_t unreported = 0;  // planned files with a record here, not yet reported
+        bool closed = false;
+    };
+
+    const OutputRecord::Name* Find(std::uint32_t folder, const std::string& name) const;
     std::uint32_t FolderOf(const std::filesystem::path& folder);
     std::string MakeFolders(const std::filesystem::path& root, const std::filesystem::path& below);
     std::string InputKey(const std::filesystem::path& file);
@@ -74,7 +86,7 @@ class BatchPlanner {
     std::filesystem::path outputRoot_;                          // -o DIR
     std::unordered_map<std::string, std::uint32_t> folderIds_;  // by spelling and by path
     std::vector<std::string> folderShown_;                      // by id
-    std::unordered_map<std::string, OutputRecord> outputs_;     // by folder and folded name
+    std::unordered_map<std::uint32_t, FolderOutputs> outputs_;  // by folder
     std::unordered_set<std::string> inputs_;  // inputs named like an output, by folder and name
     std::unordered_map<std::string, std::string> madeFolders_;  // mirror folders: "" or why not
 };

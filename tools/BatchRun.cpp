@@ -63,6 +63,9 @@ class Batch {
                     break;
                 }
                 Admit(planner_.Plan(*input));
+                for (const std::filesystem::path& folder : inputs_.TakeClosedOutputFolders()) {
+                    planner_.Close(folder);
+                }
                 Report(false);
             }
             if (!inputsLeft && entries_.empty()) {
@@ -182,27 +185,19 @@ class Batch {
         const std::string& source = file.source.native();
         if (entry.outcome.abandoned) {
             allWritten_ = false;
-            return;
+        } else if (file.action == PlannedFile::Action::Skip) {
+            status_.Kept(source, file.destination.native());
+        } else if (file.action == PlannedFile::Action::Convert && entry.outcome.failure.empty()) {
+            for (const Replacement& replaced : planner_.Finished(file, true)) {
+                allWritten_ = false;
+                status_.Replaced(replaced.earlier, replaced.destination, source);
+            }
+            status_.Written(source, file.destination.native());
+        } else {
+            allWritten_ = false;
+            status_.Failed(source, entry.outcome.failure);
         }
-        switch (file.action) {
-            case PlannedFile::Action::Convert:
-                if (entry.outcome.failure.empty()) {
-                    for (const Replacement& replaced : planner_.Finished(file, true)) {
-                        allWritten_ = false;
-                        status_.Replaced(replaced.earlier, replaced.destination, source);
-                    }
-                    status_.Written(source, file.destination.native());
-                    return;
-                }
-                break;
-            case PlannedFile::Action::Skip:
-                status_.Kept(source, file.destination.native());
-                return;
-            case PlannedFile::Action::Fail:
-                break;
-        }
-        allWritten_ = false;
-        status_.Failed(source, entry.outcome.failure);
+        planner_.Reported(file);
     }
 
     InputStream& inputs_;
