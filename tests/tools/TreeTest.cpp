@@ -122,6 +122,21 @@ TEST_F(TreeTest, CollisionsAcrossFoldersAreNamedAndNamesInOtherLettersAreOtherFi
         << ::testing::PrintToString(NamesIn(dir / "out"));
 }
 
+TEST_F(TreeTest, AFolderThatCannotBeMadeFailsTheFilesBelowIt) {
+    for (const char* name : {"d/a.moe", "d/sub/b.moe", "d/sub/c.moe", "d/sub/deep/e.moe"}) {
+        WritePicture(name);
+    }
+    fs::create_directory(dir / "out");
+    WriteBytes(dir / "out/sub", {1});  // a file where the folder would go
+    const Moe2BmpRun run = Run({"-r", "-o", "out", "d"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "moe2bmp: d/sub/b.moe: cannot create the folder out/sub: File exists\n"
+              "moe2bmp: d/sub/c.moe: cannot create the folder out/sub: File exists\n"
+              "moe2bmp: d/sub/deep/e.moe: cannot create the folder out/sub: File exists\n");
+    EXPECT_EQ(NamesIn(dir / "out"), (std::vector<std::string>{"a.bmp", "sub"}));
+}
+
 TEST_F(TreeTest, AnUnreadableFolderGetsALineAndTheRestGoesOn) {
     for (const char* name : {"d/a.moe", "d/locked/x.moe", "d/z/y.moe"}) {
         WritePicture(name);
