@@ -1,6 +1,8 @@
 #include "BatchInput.h"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,12 +50,10 @@ bool IsMoeName(std::string_view name) {
            (end[3] | 0x20) == 'e';
 }
 
-InputStream::InputStream(const BatchOptions& options, std::FILE* list)
-    : options_(options), list_(list), listDone_(list == nullptr) {}
+InputStream::InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop)
+    : options_(options), list_(list), stop_(stop), listDone_(list < 0) {}
 
-InputStream::~InputStream() {
-    std::free(line_);
-}
+InputStream::~InputStream() = default;
 
 std::optional<BatchInput> InputStream::Next() {
     for (;;) {
@@ -113,7 +113,7 @@ std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
                 return BatchInput{
                     name, {}, {}, "a folder; use -r to convert the MOE files under it"};
             }
-            lastWalk_ = nextArgument_ == options_.files.size() && list_ == nullptr;
+            lastWalk_ = nextArgument_ == options_.files.size() && list_ < 0;
             return Enter(name, {});
         }
     }
@@ -175,23 +175,67 @@ std::vector<fs::path> InputStream::TakeClosedOutputFolders() {
     return std::exchange(closed_, {});
 }
 
+// The next name of the list, without its end; none at the end of the list, on a read error
+// (listError_) or once stopped.
 std::optional<std::string> InputStream::NextListName() {
-    if (listDone_) {
-        return std::nullopt;
-    }
-    const int end = options_.nullSeparated ? '\0' : '\n';
-    errno = 0;
-    const ssize_t got = ::getdelim(&line_, &lineCapacity_, end, list_);
-    if (got < 0) {
-        listDone_ = true;
-        if (std::ferror(list_)) {
-            listError_ = errno != 0 ? errno : EIO;
+    const char end = options_.nullSeparated ? '\0' : '\n';
+    for (;;) {
+        if (listDone_) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(taken_);
+        if (const auto found = std::find(from, buffer_.end(), end); found != buffer_.end()) {
+            std::string name(from, found);
+            taken_ = static_cast<std::size_t>(found - buffer_.begin()) + 1;
+            return name;
+        }
+        if (listEnded_) {
+            listDone_ = true;  // the last name may lack its end
+            return from == buffer_.end()
+                       ? std::nullopt
+                       : std::optional<std::string>(std::string(from, buffer_.end()));
+        }
+        buffer_.erase(buffer_.begin(), from);
+        taken_ = 0;
+        if (int error = ReadMore(); error != 0) {
+            listDone_ = true;
+            listError_ = error;
+            return std::nullopt;
+        }
     }
-    std::size_t length = static_cast<std::size_t>(got);
-    if (length > 0 && line_[length - 1] == end) {
-        --length;
+}
+
+// Appends what the list holds next; waits for a slow writer in short steps so that an
+// interruption is seen. 0, or the error.
+int InputStream::ReadMore() {
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (;;) {
+        if (stop_) {
+            listDone_ = true;
+            return 0;
+        }
+        pollfd ready = {list_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 200);
+        if (polled < 0 && errno != EINTR) {
+            return errno;
+        }
+        if (polled <= 0) {
+            continue;
+        }
+        const std::size_t had = buffer_.size();
+        buffer_.resize(had + kPiece);
+        const ssize_t got = ::read(list_, buffer_.data() + had, kPiece);
+        const int error = errno;
+        buffer_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0) {
+            if (error == EINTR || error == EAGAIN) {
+                continue;
+            }
+            return error;
+        }
+        if (got == 0) {
+            listEnded_ = true;
+        }
+        return 0;
     }
-    return std::string(line_, length);
 }

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 
-#include <cstdio>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,9 +27,10 @@ struct BatchInput {
 // below the folder given.
 class InputStream {
   public:
-    // `list`, when not null, is read after the command line's files and stays the
-    // caller's.
-    InputStream(const BatchOptions& options, std::FILE* list);
+    // The descriptor `list`, when not -1, is read after the command line's files and stays
+    // the caller's. Once `stop` is set the list is read no further, even while it waits
+    // for a writer (a pipe).
+    InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop);
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
     ~InputStream();
@@ -56,15 +57,18 @@ class InputStream {
     BatchInput FileInput(const std::filesystem::path& source, const Folder* in) const;
     std::filesystem::path OutputFolder(const Folder& folder) const;
     std::optional<std::string> NextListName();
+    int ReadMore();
 
     const BatchOptions& options_;
-    std::FILE* list_;
+    int list_;
+    const std::atomic<bool>& stop_;
     std::size_t nextArgument_ = 0;
     std::vector<Folder> walk_;  // the folders entered, innermost last
     bool lastWalk_ = false;     // the walk under way is the batch's last input
     std::vector<std::filesystem::path> closed_;
-    char* line_ = nullptr;  // getdelim's buffer
-    std::size_t lineCapacity_ = 0;
+    std::vector<char> buffer_;  // read from the list, not yet taken
+    std::size_t taken_ = 0;
+    bool listEnded_ = false;
     bool listDone_ = false;
     int listError_ = 0;  // why the list stopped early, until reported
 };

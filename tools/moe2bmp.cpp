@@ -1,4 +1,5 @@
 // moe2bmp: the window's conversion for scripts and machines without a display.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,12 +113,26 @@ unsigned ThreadCount(unsigned requested) {
     return requested != 0 ? std::min(requested, 4 * cores) : cores;
 }
 
-struct CloseList {
-    void operator()(std::FILE* list) const {
-        if (list != stdin) {
-            std::fclose(list);
+// The list of --files-from, open for reading; closed with the object.
+class ListFile {
+  public:
+    ListFile() = default;
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+    ~ListFile() {
+        if (fd_ > STDERR_FILENO) {
+            ::close(fd_);
         }
     }
+    // False, with errno, when it cannot be opened.
+    bool Open(const fs::path& name) {
+        fd_ = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+    int Get() const { return fd_; }
+
+  private:
+    int fd_ = -1;
 };
 
 int Convert(const BatchOptions& options) {
@@ -135,11 +150,9 @@ int Convert(const BatchOptions& options) {
             }
         }
     }
-    std::unique_ptr<std::FILE, CloseList> list;
+    ListFile list;
     if (options.filesFrom) {
-        list.reset(*options.filesFrom == "-" ? stdin
-                                             : std::fopen(options.filesFrom->c_str(), "rb"));
-        if (!list) {
+        if (!list.Open(*options.filesFrom)) {
             return Misuse("--files-from " + QuotedName(options.filesFrom->native()) + ": " +
                           std::strerror(errno));
         }
@@ -151,9 +164,9 @@ int Convert(const BatchOptions& options) {
         options.verbosity == Verbosity::Normal && total != 1 && ::isatty(STDERR_FILENO) == 1;
     StatusLine status(stderr, total, progress,
                       options.verbosity == Verbosity::Verbose ? stdout : nullptr);
-    InputStream inputs(options, list.get());
-    BatchPlanner planner(options);
     CatchInterruptions();
+    InputStream inputs(options, list.Get(), InterruptionRequested());
+    BatchPlanner planner(options);
     const bool allWritten = RunBatch(inputs, planner, options.format, ThreadCount(options.threads),
                                      status, InterruptionRequested());
     EndIfInterrupted();

@@ -3,10 +3,14 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "RunMoe2Bmp.h"
 #include "convert/ConvertFile.h"
@@ -245,6 +249,46 @@ TEST_F(TreeTest, AListOfNamesEndingInNulMayHoldNewlines) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "moe2bmp: tree: a folder; use -r to convert the MOE files under it\n");
+}
+
+TEST_F(TreeTest, AnInterruptionEndsTheBatchWhileTheListWaitsForItsWriter) {
+    WritePicture("a.moe");
+    fs::create_directory(dir / "out");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[1]);
+        if (::dup2(pipeEnds[0], STDIN_FILENO) < 0 || ::chdir(dir.Path().c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execl(MOE2BMP_PATH, MOE2BMP_PATH, "--files-from=-", "-o", "out", nullptr);
+        ::_exit(127);
+    }
+    ::close(pipeEnds[0]);
+    ASSERT_EQ(::write(pipeEnds[1], "a.moe\n", 6), 6);  // and the writer stays
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return fs::exists(dir / "out/a.bmp"); }));
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    int status = 0;
+    bool ended = false;
+    waitFor([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(ended) << "still reading the list";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(ReadBytes(dir / "out/a.bmp") == Converted("a.moe"));
 }
 
 }  // namespace
