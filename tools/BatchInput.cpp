@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -18,25 +17,20 @@ std::string Reason(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
-enum class Kind { Folder, FolderLink, Other };
-
-// What a walk does with a folder entry: a link is followed to see whether it leads to a
-// folder, and such links are not entered.
-Kind KindOf(const fs::path& path, unsigned char type) {
+// Whether a walk enters the folder entry `path` (of the type readdir gave): real folders
+// only, never a link to one.
+bool IsFolder(const fs::path& path, unsigned char type) {
     struct stat info {};
     if (type == DT_UNKNOWN) {
-        if (::lstat(path.c_str(), &info) != 0) {
-            return Kind::Other;
-        }
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
-    if (type == DT_DIR) {
-        return Kind::Folder;
-    }
-    if (type == DT_LNK && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return Kind::FolderLink;
-    }
-    return Kind::Other;
+    return type == DT_DIR;
+}
+
+// Whether the link `path` leads to a folder, which a walk passes over.
+bool LeadsToFolder(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -52,8 +46,6 @@ bool IsMoeName(std::string_view name) {
 
 InputStream::InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop)
     : options_(options), list_(list), stop_(stop), listDone_(list < 0) {}
-
-InputStream::~InputStream() = default;
 
 std::optional<BatchInput> InputStream::Next() {
     for (;;) {
@@ -138,10 +130,10 @@ std::optional<BatchInput> InputStream::Enter(const fs::path& path, const fs::pat
         if (name == "." || name == "..") {
             continue;
         }
-        const Kind kind = KindOf(path / name, entry->d_type);
-        if (kind == Kind::Folder) {
+        if (IsFolder(path / name, entry->d_type)) {
             folder.folders.emplace_back(name);
-        } else if (kind == Kind::Other && IsMoeName(name)) {
+        } else if (IsMoeName(name) && ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
+                                       !LeadsToFolder(path / name))) {
             folder.files.emplace_back(name);  // a broken link among them fails when opened
         }
     }

@@ -33,7 +33,6 @@ class InputStream {
     InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop);
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
-    ~InputStream();
 
     std::optional<BatchInput> Next();
     // The output folders that no input to come writes into, since the last call: those of
