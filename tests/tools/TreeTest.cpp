@@ -62,8 +62,9 @@ TEST_F(TreeTest, ATreeIsMirroredUnderTheOutputFolderWithoutFollowingFolderLinks)
     }
     WriteBytes(dir / "game/notes.txt", {1, 2, 3});
     fs::create_directories(dir / "game/empty/none");
-    fs::create_directory_symlink("../other", dir / "game/link");  // a folder link: not entered
-    fs::create_symlink("a.moe", dir / "game/same.moe");           // a file link: converted
+    fs::create_directory_symlink("../other", dir / "game/link");       // a folder link: not entered
+    fs::create_directory_symlink("../other", dir / "game/looks.moe");  // nor converted
+    fs::create_symlink("a.moe", dir / "game/same.moe");                // a file link: converted
     fs::create_directory(dir / "out");
     const std::map<std::string, Bytes> expected = {
         {"B.bmp", Converted("game/B.MOE")},
