@@ -275,21 +275,21 @@ const std::uint8_t* DecodeCodes(Cursor& state, const std::uint8_t* pos, const st
         if (static_cast<std::size_t>(end - pos) < bytes) {
             break;
         }
+        if (control == 0) {
+            // Zero-length runs put out nothing; a stretch of them (files padded with zeros)
+            // is stepped over two codes at a time.
+            constexpr std::uint64_t kTwoControls = 0x000000FF000000FF;
+            pos += bytes;
+            while (end - pos >= 8 && (Load64(pos) & kTwoControls) == 0) {
+                pos += 2 * bytes;
+            }
+            continue;
+        }
         const unsigned copy = control > 0x80;
         const unsigned count = control - (copy << 7);
         // A short code as a block, while the block stays inside the row, the picture and
         // the piece. No branch here depends on the kind of code.
         if (count <= kBlockPixels && end - pos > block && c.o + block < c.blockLimit) {
-            if (control == 0) {
-                // Zero-length runs put out nothing; a stretch of them (files padded with
-                // zeros) is stepped over two codes at a time.
-                constexpr std::uint64_t kTwoControls = 0x000000FF000000FF;
-                pos += bytes;
-                while (end - pos > 8 && (Load64(pos) & kTwoControls) == 0) {
-                    pos += 2 * bytes;
-                }
-                continue;
-            }
             StoreBlock(c.canvas + c.o, pos, 0 - static_cast<std::uint64_t>(copy));
             c.dirtyEnd = c.o + block;
             c.o += count * kPixelBytes;
