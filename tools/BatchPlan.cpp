@@ -111,8 +111,6 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
     if (!written || file.action != PlannedFile::Action::Convert) {
         return replaced;
     }
-    struct stat source {};
-    const bool known = ::stat(file.source.c_str(), &source) == 0;
     OutputRecord& record = *file.output;
     for (std::size_t i = 0; i < record.names.size(); ++i) {
         OutputRecord::Name& other = record.names[i];
@@ -124,17 +122,14 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
         if (i != file.name && !SameFile(destination, file.destination)) {
             continue;
         }
-        const bool sameSource =
-            known && other.device == source.st_dev && other.inode == source.st_ino;
-        if (!sameSource) {
+        // The same file given twice loses no picture.
+        if (!SameFile(other.writtenBy, file.source)) {
             replaced.push_back({other.writtenBy, destination.native()});
         }
         other.writtenBy.clear();
     }
     OutputRecord::Name& mine = record.names[file.name];
     mine.writtenBy = file.source.native();
-    mine.device = known ? source.st_dev : 0;
-    mine.inode = known ? source.st_ino : 0;
     return replaced;
 }
 

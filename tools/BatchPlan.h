@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,8 +22,6 @@ struct OutputRecord {
         std::string name;       // the exact file name; others differ from it only in letter case
         bool existed = false;   // there before the batch began (what -n leaves alone)
         std::string writtenBy;  // the source whose picture is there now; empty: none yet
-        dev_t device = 0;       // writtenBy's file, so that a file given twice is no collision
-        ino_t inode = 0;
     };
     std::vector<Name> names;
     std::uint32_t folder = 0;
