@@ -4,10 +4,12 @@
 
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
-#include "vcl/Folders.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/DriveTable.h"
+#include "vcl/internal/Folders.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 QListWidget* List(QWidget* widget) {
@@ -16,9 +18,9 @@ QListWidget* List(QWidget* widget) {
 }  // namespace
 
 TFileListBox::TFileListBox(TForm* Owner)
-    : TWinControl(Owner, new QListWidget(Owner->Widget())),
-      delegate_(new vcl::ItemDelegate(Widget())) {
-    QListWidget* list = List(Widget());
+    : TWinControl(Owner, new QListWidget(vcl::WidgetOf(Owner))),
+      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))) {
+    QListWidget* list = List(vcl::WidgetOf(this));
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,8 +57,9 @@ void TFileListBox::SetMask(const std::string& mask) {
 
 void TFileListBox::SetMultiSelect(bool multiSelect) {
     multiSelect_ = multiSelect;
-    List(Widget())->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
-                                                 : QAbstractItemView::SingleSelection);
+    List(vcl::WidgetOf(this))
+        ->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
 }
 
 int TFileListBox::ItemHeight() const {
@@ -65,31 +68,31 @@ int TFileListBox::ItemHeight() const {
 
 void TFileListBox::SetItemHeight(int height) {
     delegate_->SetItemHeight(height);
-    List(Widget())->doItemsLayout();
+    List(vcl::WidgetOf(this))->doItemsLayout();
 }
 
 int TFileListBox::ItemCount() const {
-    return List(Widget())->count();
+    return List(vcl::WidgetOf(this))->count();
 }
 
 std::string TFileListBox::Item(int index) const {
-    const QListWidgetItem* item = List(Widget())->item(index);
+    const QListWidgetItem* item = List(vcl::WidgetOf(this))->item(index);
     return item != nullptr ? vcl::ItemBytes(item) : std::string();
 }
 
 bool TFileListBox::Selected(int index) const {
-    const QListWidgetItem* item = List(Widget())->item(index);
+    const QListWidgetItem* item = List(vcl::WidgetOf(this))->item(index);
     return item != nullptr && item->isSelected();
 }
 
 int TFileListBox::SelCount() const {
-    return static_cast<int>(List(Widget())->selectedItems().size());
+    return static_cast<int>(List(vcl::WidgetOf(this))->selectedItems().size());
 }
 
 void TFileListBox::Show(const std::string& folder, const std::vector<std::string>& names) {
     directory_ = folder;
     vcl::RememberFolder(folder);
-    QListWidget* list = List(Widget());
+    QListWidget* list = List(vcl::WidgetOf(this));
     list->clear();
     for (const std::string& name : names) {
         vcl::MakeItem(list, name, vcl::ToQString(name));

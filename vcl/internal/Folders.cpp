@@ -1,4 +1,4 @@
-#include "vcl/Folders.h"
+#include "vcl/internal/Folders.h"
 
 #include <fnmatch.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 
 namespace fs = std::filesystem;
 
