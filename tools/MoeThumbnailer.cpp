@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <spng.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "PngFile.h"
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
 #include "convert/StandardDescriptors.h"
@@ -132,94 +131,51 @@ std::vector<Cover> Covers(int from, int to) {
     return covers;
 }
 
-// The picture averaged down to `width` × `height` (or copied at its size), as rows of RGB.
-std::vector<std::uint8_t> Thumbnail(const MoePicture& picture, int width, int height) {
+// Averages the picture down to `width` × `height` in place: afterwards the canvas's top-left
+// `width` × `height` pixels hold the thumbnail (blue, green, red, as before).
+void ScaleDown(MoePicture& picture, int width, int height) {
     const int fromWidth = static_cast<int>(picture.width);
     const int fromHeight = static_cast<int>(picture.height);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     if (width == fromWidth && height == fromHeight) {
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* from = picture.Row(static_cast<std::uint32_t>(y));
-            std::uint8_t* to = &rgb[static_cast<std::size_t>(y) * width * 3];
-            for (int x = 0; x < width; ++x, from += 3, to += 3) {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-            }
-        }
-        return rgb;
+        return;
     }
     const std::vector<Cover> across = Covers(fromWidth, width), down = Covers(fromHeight, height);
-    // Each source row averaged across first, then those rows averaged down.
-    std::vector<float> rows(static_cast<std::size_t>(fromHeight) * width * 3);
+    // Each source row averaged across first; the canvas is then free for the result.
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 3;
+    std::vector<float> rows(static_cast<std::size_t>(fromHeight) * rowFloats);
     for (int y = 0; y < fromHeight; ++y) {
         const std::uint8_t* from = picture.Row(static_cast<std::uint32_t>(y));
-        float* to = &rows[static_cast<std::size_t>(y) * width * 3];
+        float* to = &rows[static_cast<std::size_t>(y) * rowFloats];
         for (int x = 0; x < width; ++x) {
             const Cover& cover = across[static_cast<std::size_t>(x)];
-            float b = 0, g = 0, r = 0;
+            float sums[3] = {};
             for (std::size_t i = 0; i < cover.weights.size(); ++i) {
                 const std::uint8_t* p = from + 3 * (cover.first + static_cast<int>(i));
-                b += cover.weights[i] * p[0];
-                g += cover.weights[i] * p[1];
-                r += cover.weights[i] * p[2];
+                for (int c = 0; c < 3; ++c) {
+                    sums[c] += cover.weights[i] * p[c];
+                }
             }
-            to[3 * x] = r;
-            to[3 * x + 1] = g;
-            to[3 * x + 2] = b;
+            std::copy(sums, sums + 3, to + 3 * x);
         }
     }
     for (int y = 0; y < height; ++y) {
         const Cover& cover = down[static_cast<std::size_t>(y)];
-        for (int x = 0; x < 3 * width; ++x) {
+        std::uint8_t* to = picture.canvas->data() + static_cast<std::size_t>(y) * kCanvasRowBytes;
+        for (std::size_t x = 0; x < rowFloats; ++x) {
             float sum = 0;
             for (std::size_t i = 0; i < cover.weights.size(); ++i) {
-                sum +=
-                    cover.weights[i] *
-                    rows[static_cast<std::size_t>(cover.first + static_cast<int>(i)) * width * 3 +
-                         static_cast<std::size_t>(x)];
+                sum += cover.weights[i] *
+                       rows[static_cast<std::size_t>(cover.first) * rowFloats + i * rowFloats + x];
             }
-            rgb[static_cast<std::size_t>(y) * width * 3 + static_cast<std::size_t>(x)] =
-                static_cast<std::uint8_t>(std::clamp(sum + 0.5f, 0.0f, 255.0f));
+            to[x] = static_cast<std::uint8_t>(std::clamp(sum + 0.5f, 0.0f, 255.0f));
         }
     }
-    return rgb;
-}
-
-// The PNG file of `rgb`, made in memory; empty when libspng fails (out of memory).
-std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgb, int width, int height) {
-    std::vector<std::uint8_t> png;
-    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
-    if (context == nullptr) {
-        return png;
-    }
-    spng_ihdr header{};
-    header.width = static_cast<std::uint32_t>(width);
-    header.height = static_cast<std::uint32_t>(height);
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
-    int error = spng_set_ihdr(context, &header);
-    if (error == 0) {
-        error =
-            spng_encode_image(context, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    }
-    if (error == 0) {
-        std::size_t size = 0;
-        void* bytes = spng_get_png_buffer(context, &size, &error);
-        if (bytes != nullptr) {
-            png.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
-            std::free(bytes);
-        }
-    }
-    spng_ctx_free(context);
-    return png;
 }
 
 // Writes all of `bytes`; false with errno set when the disk refuses them.
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
+bool WriteAll(int fd, const PngBytes& png) {
+    const std::uint8_t* data = png.data.get();
+    std::size_t left = png.size;
     while (left > 0) {
         const ssize_t done = ::write(fd, data, left);
         if (done < 0) {
@@ -237,7 +193,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // An empty file at `output` was made by the caller to receive the thumbnail (tumbler makes
 // one and reads it back through the descriptor it keeps, so it must be filled, not replaced);
 // a failure leaves it empty.
-int FillEmptyFile(const std::vector<std::uint8_t>& png, const std::string& output) {
+int FillEmptyFile(const PngBytes& png, const std::string& output) {
     const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return Fail(output, std::strerror(errno));
@@ -254,7 +210,7 @@ int FillEmptyFile(const std::vector<std::uint8_t>& png, const std::string& outpu
 
 // Anywhere else, the PNG file is written next to `output` and then put in its place: a
 // failure leaves nothing behind and a file there unchanged.
-int ReplaceFile(const std::vector<std::uint8_t>& png, const std::string& output) {
+int ReplaceFile(const PngBytes& png, const std::string& output) {
     const std::string::size_type slash = output.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
@@ -299,7 +255,7 @@ int ReplaceFile(const std::vector<std::uint8_t>& png, const std::string& output)
 }
 
 // The PNG file is made in memory first, so a picture that cannot be made touches no file.
-int WritePng(const std::vector<std::uint8_t>& png, const std::string& output) {
+int WritePng(const PngBytes& png, const std::string& output) {
     struct stat info {};
     if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         return FillEmptyFile(png, output);
@@ -352,9 +308,10 @@ int main(int argc, char** argv) {
     try {
         const auto [width, height] =
             FitSize(static_cast<int>(picture.width), static_cast<int>(picture.height), limit);
-        const std::vector<std::uint8_t> png =
-            EncodePng(Thumbnail(picture, width, height), width, height);
-        if (png.empty()) {
+        ScaleDown(picture, width, height);
+        const PngBytes png = EncodePng(*picture.canvas, static_cast<std::uint32_t>(width),
+                                       static_cast<std::uint32_t>(height));
+        if (!png.data) {
             return Fail(input, Describe({ConvertStatus::OutOfMemory}));
         }
         return WritePng(png, output);

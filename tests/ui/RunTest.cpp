@@ -487,8 +487,14 @@ bool IsOpen(const fs::path& file) {
 // Exit or close while the worker converts a.moe, in a child process, with only that one
 // death test in the test (the child runs the test afresh, checks after it included).
 void RunDeathTest::EndDuringAFile(bool close) {
-    // Long enough to be seen open, short enough to finish within Exit's wait.
-    a = WriteSlowPicture(drives.start + "/a.moe", 64);
+    // Long enough to be seen open, short enough to finish well within Exit's wait, also in
+    // the sanitizer build, which reads it about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kMegabytes = 8;
+#else
+    constexpr std::size_t kMegabytes = 64;
+#endif
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
     EXPECT_EXIT(
         {
