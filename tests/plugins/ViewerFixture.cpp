@@ -52,7 +52,8 @@ int Write(const char* path) {
 }
 
 // Fitted into SIZE on the longer side, the quarters in their places (a pixel of blending
-// allowed where they meet), the source's URI recorded as the freedesktop thumbnail standard asks.
+// allowed where they meet), the source's URI recorded as the freedesktop thumbnail
+// standard asks.
 int Thumbnail(const char* path, int size, const char* uri) {
     const QImage image(QString::fromLocal8Bit(path));
     if (image.isNull()) {
