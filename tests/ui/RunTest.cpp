@@ -180,13 +180,16 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
     EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
 }
 
-// Steps reach the bar while the run goes on, not only with its end: forty files that take a
-// few milliseconds each, where the bar must show positions between the first and the last.
+// Steps reach the bar while the run goes on, not only with its end: forty files that take
+// some milliseconds each (one picture behind 64 MB of empty run codes, under forty names),
+// where the bar must show positions between the first and the last.
 TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
-    for (int i = 0; i < kFiles; ++i) {
-        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 4);
+    WriteSlowPicture(folder + "/p100.moe", 64);
+    for (int i = 1; i < kFiles; ++i) {
+        fs::create_hard_link(folder + "/p100.moe",
+                             folder + "/p" + std::to_string(100 + i) + ".moe");
     }
     vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
     ASSERT_EQ(window->FileList->ItemCount(), kFiles);
