@@ -65,14 +65,18 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // A picture behind `megabytes` MB of empty run codes: by default it takes long enough to
-    // convert for a click to land while it is under way.
-    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 128) {
+    // A picture behind `megabytes` MB of empty run codes (a hole in a sparse file, read as
+    // zeros): by default it takes long enough to convert for a click to land while it is
+    // under way. The decoder steps over empty runs at several GB/s, so the hole is large.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 1024) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-        Bytes file = moetest::EncodeMoe(picture);
-        file.insert(file.begin() + 4, megabytes << 20, 0);
-        moetest::WriteBytes(path, file);
+        const Bytes file = moetest::EncodeMoe(picture);
+        moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
+        fs::resize_file(path, 4 + (megabytes << 20));
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(file.data() + 4),
+                   static_cast<std::streamsize>(file.size() - 4));
         return moetest::ExpectedBmp(picture);
     }
 
@@ -181,15 +185,13 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
 }
 
 // Steps reach the bar while the run goes on, not only with its end: forty files that take
-// some milliseconds each (one picture behind 64 MB of empty run codes, under forty names),
-// where the bar must show positions between the first and the last.
+// some milliseconds each (pictures behind 64 MB of empty run codes), where the bar must show
+// positions between the first and the last.
 TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
-    WriteSlowPicture(folder + "/p100.moe", 64);
-    for (int i = 1; i < kFiles; ++i) {
-        fs::create_hard_link(folder + "/p100.moe",
-                             folder + "/p" + std::to_string(100 + i) + ".moe");
+    for (int i = 0; i < kFiles; ++i) {
+        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 64);
     }
     vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
     ASSERT_EQ(window->FileList->ItemCount(), kFiles);
@@ -486,7 +488,14 @@ bool IsOpen(const fs::path& file) {
 // Exit or close while the worker converts a.moe, in a child process, with only that one
 // death test in the test (the child runs the test afresh, checks after it included).
 void RunDeathTest::EndDuringAFile(bool close) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
+    // Long enough to be seen open, short enough to finish well within Exit's wait, also in
+    // the sanitizer build, which reads it about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kMegabytes = 8;
+#else
+    constexpr std::size_t kMegabytes = 64;
+#endif
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
     EXPECT_EXIT(
         {
