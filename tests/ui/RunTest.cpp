@@ -493,7 +493,7 @@ void RunDeathTest::EndDuringAFile(bool close) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr std::size_t kMegabytes = 8;
 #else
-    constexpr std::size_t kMegabytes = 64;
+    constexpr std::size_t kMegabytes = 256;
 #endif
     a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
