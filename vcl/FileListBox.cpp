@@ -5,8 +5,10 @@
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
 #include "vcl/Form.h"
+#include "vcl/internal/Dispatch.h"
 #include "vcl/internal/DriveTable.h"
 #include "vcl/internal/Folders.h"
+#include "vcl/internal/InputEvents.h"
 #include "vcl/internal/ListItems.h"
 #include "vcl/internal/QtText.h"
 #include "vcl/internal/Widgets.h"
@@ -24,6 +26,13 @@ TFileListBox::TFileListBox(TForm* Owner)
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vcl::ReportKeys(list, this, OnKeyDown);
+    vcl::ReportDoubleClicks(list->viewport(), [this, list](int x, int y) {
+        if (QListWidgetItem* item = list->itemAt(x, y); item != nullptr) {
+            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            vcl::Fire(OnDblClick, this);
+        }
+    });
     const std::string& start = vcl::StartFolder();
     Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
 }
@@ -89,6 +98,10 @@ void TFileListBox::SetSelected(int index, bool selected) {
     if (QListWidgetItem* item = List(vcl::WidgetOf(this))->item(index); item != nullptr) {
         item->setSelected(selected);
     }
+}
+
+int TFileListBox::ItemIndex() const {
+    return List(vcl::WidgetOf(this))->currentRow();
 }
 
 int TFileListBox::SelCount() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vcl/Control.h"
+#include "vcl/Keys.h"
 
 namespace vcl {
 class ItemDelegate;
@@ -48,6 +49,14 @@ class TFileListBox : public TWinControl {
     // Selects or deselects one entry; an index outside the entries is ignored.
     void SetSelected(int index, bool selected);
     int SelCount() const;
+    // The entry with the focus rectangle (the one last clicked or moved to), or -1.
+    int ItemIndex() const;
+
+    // A double-click of the left button on an entry, which is then ItemIndex. A look at an
+    // entry changes nothing in the list, so it is reported while the list is disabled too.
+    TNotifyEvent OnDblClick;
+    // A key pressed while the list has the focus.
+    TKeyEvent OnKeyDown;
 
   private:
     void Show(const std::string& folder, const std::vector<std::string>& names);

@@ -6,6 +6,7 @@
 
 #include "vcl/Component.h"
 #include "vcl/Font.h"
+#include "vcl/Keys.h"
 
 class QWidget;
 class TWinControl;
@@ -67,6 +68,8 @@ class TForm : public TComponent {
     TCloseQueryEvent OnCloseQuery;
     // While a handler is set, the window takes drops of local files and folders.
     TDropFilesEvent OnDropFiles;
+    // A key pressed while the window is active that its focused control does not take.
+    TKeyEvent OnKeyDown;
 
   private:
     friend class TWinControl;

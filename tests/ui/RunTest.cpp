@@ -184,8 +184,9 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
     EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
 }
 
-// Steps reach the bar while the run goes on, not only with its end: forty files that take a
-// few milliseconds each, where the bar must show positions between the first and the last.
+// Steps reach the bar while the run goes on, not only with its end: forty files that take
+// some milliseconds each (pictures behind 64 MB of empty run codes), where the bar must show
+// positions between the first and the last.
 TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
@@ -487,8 +488,14 @@ bool IsOpen(const fs::path& file) {
 // Exit or close while the worker converts a.moe, in a child process, with only that one
 // death test in the test (the child runs the test afresh, checks after it included).
 void RunDeathTest::EndDuringAFile(bool close) {
-    // Long enough to be seen open, short enough to finish within Exit's wait.
-    a = WriteSlowPicture(drives.start + "/a.moe", 64);
+    // Long enough to be seen open, short enough to finish well within Exit's wait, also in
+    // the sanitizer build, which reads it about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kMegabytes = 8;
+#else
+    constexpr std::size_t kMegabytes = 256;
+#endif
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
     EXPECT_EXIT(
         {
