@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -145,7 +146,7 @@ int main() {
         moetest::EncodeMoe(moetest::MakePicture(1, 1, moetest::Texture::Runs, random));
     const fs::path tree = folder / "tree";
     const auto file = [&](int i) {
-        return tree / ("d" + std::to_string(i / 1000)) / ("f" + std::to_string(i) + ".moe");
+        return tree / moetest::Cat("d", i / 1000) / moetest::Cat("f", i, ".moe");
     };
     int made = 0;
     for (const int count : {1000, 10000, 100000}) {

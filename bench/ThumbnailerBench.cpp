@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/MoePicture.h"
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -79,7 +80,7 @@ int main() {
     std::mt19937 random(128);
     std::vector<fs::path> files;
     for (int i = 0; i < kFiles; ++i) {
-        files.push_back(folder / ("p" + std::to_string(i) + ".moe"));
+        files.push_back(folder / moetest::Cat("p", i, ".moe"));
         moetest::WriteBytes(files.back(), moetest::EncodeMoe(moetest::MakePicture(
                                               640, 480, moetest::Texture::Mixed, random)));
     }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "RunMoe2Bmp.h"
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -22,7 +23,7 @@ TEST(PngTest, EveryPixelMatchesTheBmpFileInAnIndependentReader) {
     std::vector<std::string> args = {"-j", "4"};
     int n = 0;
     for (const auto& [w, h] : sizes) {
-        const std::string name = "p" + std::to_string(n) + ".moe";
+        const std::string name = Cat("p", n, ".moe");
         const auto texture = static_cast<Texture>(n++ % 3);
         WriteBytes(dir / name, EncodeMoe(MakePicture(w, h, texture, random)));
         args.push_back(name);
@@ -41,7 +42,7 @@ TEST(PngTest, EveryPixelMatchesTheBmpFileInAnIndependentReader) {
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         const auto [w, h] = sizes[i];
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const std::string stem = "p" + std::to_string(i);
+        const std::string stem = Cat("p", i);
         const Bytes file = ReadBytes(dir / "png" / (stem + ".png"));
         ASSERT_GT(file.size(), 26u);
         EXPECT_EQ(file[24], 8);  // bit depth
