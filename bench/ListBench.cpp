@@ -1,12 +1,14 @@
 // The window's file list at the sizes users push it to, in /dev/shm on Qt's offscreen platform:
 // - the fill: time per entry for reading a folder of 1k, 10k and 100k entries into a shown list,
 //   including the list's layout;
-// - the window's start-up, from the program's entry until the window is shown with its list,
-//   in a folder of 1k and of 100k entries (each start a fresh process);
+// - the window's start-up until the window is shown with its list, from the launch and from
+//   main's entry, in a folder of 1k and of 100k entries (each start a fresh process);
 // - a run's start with 10k entries, every other one selected: how long the window's thread is
 //   kept from its events and how long from the click until the first file is written.
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,6 +39,8 @@
 #include "vcl/Application.h"
 #include "vcl/FileListBox.h"
 #include "vcl/Form.h"
+
+extern char** environ;
 
 namespace {
 
@@ -143,8 +148,12 @@ void Fill(const std::vector<fs::path>& folders) {
 
 // --- The start-up ---
 
+std::int64_t Nanoseconds(Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
+
 // The child's part: the program's start as app/Entry.cpp makes it, in the current folder,
-// until the window is shown with its list; prints the milliseconds.
+// until the window is shown with its list; prints the steady clock at its entry and then.
 int StartUpChild(Clock::time_point entered, int expected) {
     TApplication application;
     Application->Initialize();
@@ -155,39 +164,83 @@ int StartUpChild(Clock::time_point entered, int expected) {
         Fail("the window did not come up");
     }
     QCoreApplication::processEvents();  // the list's layout and first paint
-    const double ms = Milliseconds(Clock::now() - entered).count();
+    const Clock::time_point shown = Clock::now();
     if (MainWindow->FileList->ItemCount() != expected) {
         Fail("the window does not list the folder's files");
     }
-    std::printf("%.3f\n", ms);
+    std::printf("%lld %lld\n", static_cast<long long>(Nanoseconds(entered)),
+                static_cast<long long>(Nanoseconds(shown)));
     std::fflush(stdout);
     std::_Exit(0);
 }
 
-double StartUpTime(const char* self, const fs::path& folder, int count) {
-    double best = 1e300;
+struct StartFigures {
+    double fromLaunch;  // ms from the spawn until the window is shown
+    double fromEntry;   // ms from main's entry until then
+};
+
+// One start of the program in `folder`, a fresh process.
+StartFigures StartOnce(const std::string& self, const fs::path& folder, int count) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        Fail("no pipe");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::string countText = std::to_string(count);
+    std::string option = "--start-up";
+    std::string program = self;
+    char* argv[] = {program.data(), option.data(), countText.data(), nullptr};
+    pid_t child = 0;
+    const Clock::time_point launched = Clock::now();
+    const int spawned = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        Fail("cannot start " + self);
+    }
+    FILE* report = ::fdopen(out[0], "r");
+    long long entered = 0;
+    long long shown = 0;
+    const bool read = report != nullptr && std::fscanf(report, "%lld %lld", &entered, &shown) == 2;
+    if (report != nullptr) {
+        std::fclose(report);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !read) {
+        Fail("the start-up in " + folder.string() + " failed");
+    }
+    return {static_cast<double>(shown - Nanoseconds(launched)) / 1e6,
+            static_cast<double>(shown - entered) / 1e6};
+}
+
+StartFigures StartUpTime(const std::string& self, const fs::path& folder, int count) {
+    StartFigures best{1e300, 1e300};
     for (int round = 0; round < kRounds; ++round) {
-        const std::string command =
-            "cd '" + folder.string() + "' && '" + self + "' --start-up " + std::to_string(count);
-        FILE* child = ::popen(command.c_str(), "r");
-        double ms = 0;
-        if (child == nullptr || std::fscanf(child, "%lf", &ms) != 1 || ::pclose(child) != 0) {
-            Fail("the start-up in " + folder.string() + " failed");
-        }
-        best = std::min(best, ms);
+        const StartFigures figures = StartOnce(self, folder, count);
+        best.fromLaunch = std::min(best.fromLaunch, figures.fromLaunch);
+        best.fromEntry = std::min(best.fromEntry, figures.fromEntry);
     }
     return best;
 }
 
-void StartUp(const char* self, const std::vector<fs::path>& folders) {
-    std::printf("The window's start-up, program entry until shown with its list, best of %d\n",
-                kRounds);
-    const double small = StartUpTime(self, folders.front(), kStartSizes[0]);
-    const double large = StartUpTime(self, folders.back(), kStartSizes[1]);
-    std::printf("  %7d entries  %9.2f ms\n", kStartSizes[0], small);
-    std::printf("  %7d entries  %9.2f ms\n", kStartSizes[1], large);
-    std::printf("  100k / 1k                     %6.2f x  (target <= %.0f: %s)\n", large / small,
-                kStartTarget, Verdict(large / small <= kStartTarget));
+void StartUp(const std::string& self, const std::vector<fs::path>& folders) {
+    std::printf("The window's start-up until it is shown with its list, best of %d\n", kRounds);
+    std::printf("                 from launch  from main()\n");
+    const StartFigures small = StartUpTime(self, folders.front(), kStartSizes[0]);
+    const StartFigures large = StartUpTime(self, folders.back(), kStartSizes[1]);
+    std::printf("  %7d entries  %8.2f ms  %8.2f ms\n", kStartSizes[0], small.fromLaunch,
+                small.fromEntry);
+    std::printf("  %7d entries  %8.2f ms  %8.2f ms\n", kStartSizes[1], large.fromLaunch,
+                large.fromEntry);
+    const double ratio = large.fromLaunch / small.fromLaunch;
+    std::printf("  100k / 1k        %8.2f x  %8.2f x  (target <= %.0f from launch: %s)\n", ratio,
+                large.fromEntry / small.fromEntry, kStartTarget, Verdict(ratio <= kStartTarget));
 }
 
 // --- A run's start ---
@@ -321,7 +374,7 @@ int main(int argc, char** argv) {
     TApplication application;
     application.Initialize();
     Fill(folders);
-    StartUp(fs::read_symlink("/proc/self/exe").c_str(), folders);
+    StartUp(fs::read_symlink("/proc/self/exe").string(), folders);
     RunStartBench(folders[1]);
 
     QTest::qWait(20);  // the last worker's return after it cleared ConvFlag

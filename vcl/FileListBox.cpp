@@ -15,13 +15,27 @@ QListWidget* List(QWidget* widget) {
 }
 }  // namespace
 
-TFileListBox::TFileListBox(TForm* Owner)
+TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
     : TWinControl(Owner, new QListWidget(Owner->Widget())),
+      mask_(mask),
       delegate_(new vcl::ItemDelegate(Widget())) {
     QListWidget* list = List(Widget());
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row has the item height, and with the horizontal scroll bar off each is as wide as
+    // the list: one row's size stands for all, so the layout does not measure every name.
+    list->setUniformItemSizes(true);
+    // Whatever changes the selection or the rows makes the selection be read again.
+    const auto forget = [this] { selectionRead_ = false; };
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, forget);
+    const QAbstractItemModel* model = list->model();
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, list, forget);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, forget);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, forget);
     const std::string& start = vcl::StartFolder();
     Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
 }
@@ -33,11 +47,11 @@ void TFileListBox::SetDirectory(const std::string& folder) {
     if (target == directory_) {
         return;
     }
-    const auto names = vcl::ReadFiles(target, mask_);
+    auto names = vcl::ReadFiles(target, mask_);
     if (!names) {
         throw Exception(vcl::CannotEnter(target));
     }
-    Show(target, *names);
+    Show(target, std::move(*names));
 }
 
 void TFileListBox::SetDrive(const std::string& root) {
@@ -73,25 +87,45 @@ int TFileListBox::ItemCount() const {
 }
 
 std::string TFileListBox::Item(int index) const {
-    const QListWidgetItem* item = List(Widget())->item(index);
-    return item != nullptr ? vcl::ItemBytes(item) : std::string();
+    return index >= 0 && index < ItemCount() ? names_[static_cast<std::size_t>(index)]
+                                             : std::string();
 }
 
 bool TFileListBox::Selected(int index) const {
-    const QListWidgetItem* item = List(Widget())->item(index);
-    return item != nullptr && item->isSelected();
+    return index >= 0 && index < ItemCount() && SelectedRows()[static_cast<std::size_t>(index)];
 }
 
 int TFileListBox::SelCount() const {
-    return static_cast<int>(List(Widget())->selectedItems().size());
+    SelectedRows();
+    return selCount_;
 }
 
-void TFileListBox::Show(const std::string& folder, const std::vector<std::string>& names) {
+const std::vector<bool>& TFileListBox::SelectedRows() const {
+    if (!selectionRead_) {
+        // Asking the list row by row would test each row against every selected range.
+        selectedRows_.assign(static_cast<std::size_t>(ItemCount()), false);
+        selCount_ = 0;
+        for (const QModelIndex& index : List(Widget())->selectionModel()->selectedIndexes()) {
+            if (!selectedRows_[static_cast<std::size_t>(index.row())]) {
+                selectedRows_[static_cast<std::size_t>(index.row())] = true;
+                ++selCount_;
+            }
+        }
+        selectionRead_ = true;
+    }
+    return selectedRows_;
+}
+
+void TFileListBox::Show(const std::string& folder, std::vector<std::string> names) {
     directory_ = folder;
     vcl::RememberFolder(folder);
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) {
+        texts.push_back(vcl::ToQString(name));
+    }
     QListWidget* list = List(Widget());
     list->clear();
-    for (const std::string& name : names) {
-        vcl::MakeItem(list, name, vcl::ToQString(name));
-    }
+    names_ = std::move(names);
+    list->addItems(texts);  // all rows in one insertion
 }

@@ -104,7 +104,16 @@ void ApplySettings(TFileListBox& list, const TControlLayout<Form>& row) {
         list.SetItemHeight(row.ItemHeight);
     }
     list.SetMultiSelect(row.MultiSelect);
-    list.SetMask(row.Mask);
+}
+
+// A file list takes its mask as it is made, so that it reads its folder only once.
+template <class Control, class Form>
+Control* MakeControl(Form& form, const TControlLayout<Form>& row) {
+    if constexpr (std::is_same_v<Control, TFileListBox>) {
+        return new TFileListBox(&form, row.Mask);
+    } else {
+        return new Control(&form);
+    }
 }
 
 template <class Form, class Control>
@@ -140,7 +149,7 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
         std::visit(
             [&](auto field) {
                 using Control = typename vcl::ControlOf<decltype(field)>::type;
-                auto* control = new Control(&form);
+                auto* control = vcl::MakeControl<Control>(form, row);
                 control->SetName(row.Name);
                 control->SetBounds(row.Left, row.Top, row.Width, row.Height);
                 if (row.FontHeight != 0) {
