@@ -3,6 +3,7 @@
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 #include "vcl/Exception.h"
+#include "vcl/Process.h"
 
 int ApplicationEntry() {
     TApplication application;
@@ -10,6 +11,7 @@ int ApplicationEntry() {
         Application->Initialize();
         Application->SetTitle("ミナトリウム ビットマップコンバータ");
         Application->CreateForm(MainWindow);
+        OnTerminationSignal([] { MainWindow->ExitButtonClick(nullptr); });
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);

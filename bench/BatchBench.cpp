@@ -107,8 +107,7 @@ int main() {
 
     const auto inProcess = [&] {
         for (const fs::path& file : files) {
-            if (ConvertFile(file, out / BmpFileName(file.filename().string())) !=
-                ConvertResult::Written) {
+            if (!ConvertFile(file, out / BmpFileName(file.filename().string())).Written()) {
                 Fail("conversion failed");
             }
         }

@@ -27,14 +27,65 @@ using moetest::Texture;
 
 constexpr std::size_t kBmpBytes = kBmpHeaderBytes + kCanvasBytes;
 
-const moetest::Bytes& PictureFile(Texture texture) {
-    static std::map<Texture, moetest::Bytes> files;
-    auto& file = files[texture];
+// Flat areas of a few colours with 15 % of the pixels differing slightly from their
+// neighbours, as drawn pictures scaled with smoothing look: many short codes of both kinds.
+moetest::Picture SpeckledPicture(std::mt19937& random) {
+    moetest::Picture picture{640, 480, moetest::Bytes(640 * 480 * 3)};
+    std::uniform_int_distribution<int> byte(0, 255), percent(0, 99), shade(-6, 6);
+    std::uint8_t colours[16][3];
+    for (auto& colour : colours) {
+        for (auto& c : colour) {
+            c = static_cast<std::uint8_t>(byte(random));
+        }
+    }
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const auto& flat = colours[(x / 80 + (y / 60) * 3) % 16];
+            std::uint8_t* p = &picture.pixels[3 * (y * 640 + x)];
+            const bool speck = percent(random) < 15;
+            for (int i = 0; i < 3; ++i) {
+                p[i] = static_cast<std::uint8_t>(flat[i] + (speck ? shade(random) | 1 : 0));
+            }
+        }
+    }
+    return picture;
+}
+
+enum class Kind { Runs, Copies, Mixed, Speckled };
+
+const moetest::Bytes& PictureFile(Kind kind) {
+    static std::map<Kind, moetest::Bytes> files;
+    auto& file = files[kind];
     if (file.empty()) {
-        std::mt19937 random(static_cast<unsigned>(texture) + 1);
-        file = moetest::EncodeMoe(moetest::MakePicture(640, 480, texture, random));
+        std::mt19937 random(static_cast<unsigned>(kind) + 1);
+        const Texture textures[] = {Texture::Runs, Texture::Noise, Texture::Mixed};
+        file = moetest::EncodeMoe(
+            kind == Kind::Speckled
+                ? SpeckledPicture(random)
+                : moetest::MakePicture(640, 480, textures[static_cast<int>(kind)], random));
     }
     return file;
+}
+
+// The codes of a file: count and mean pixels of each kind.
+void CountCodes(benchmark::State& state, const moetest::Bytes& file) {
+    double runs = 0, runPixels = 0, copies = 0, copyPixels = 0;
+    for (std::size_t at = 4; at < file.size();) {
+        const unsigned control = file[at];
+        if (control > 0x80) {
+            ++copies;
+            copyPixels += control - 0x80;
+            at += 1 + 3 * (control - 0x80);
+        } else {
+            ++runs;
+            runPixels += control;
+            at += 4;
+        }
+    }
+    state.counters["runs"] = runs;
+    state.counters["run_px"] = runs > 0 ? runPixels / runs : 0;
+    state.counters["copies"] = copies;
+    state.counters["copy_px"] = copies > 0 ? copyPixels / copies : 0;
 }
 
 // The folder the file benchmarks write into: tmpfs, so the disk is not what is measured.
@@ -50,8 +101,8 @@ const fs::path& Folder() {
     return folder;
 }
 
-void BM_DecodeMoe(benchmark::State& state, Texture texture) {
-    const moetest::Bytes& file = PictureFile(texture);
+void BM_DecodeMoe(benchmark::State& state, Kind kind) {
+    const moetest::Bytes& file = PictureFile(kind);
     // A 640 × 480 picture writes every canvas byte, so one zero-filled canvas serves all.
     auto canvas = std::make_unique<DecodeCanvas>();
     for (auto _ : state) {
@@ -61,6 +112,7 @@ void BM_DecodeMoe(benchmark::State& state, Texture texture) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
     state.counters["file_bytes"] = static_cast<double>(file.size());
+    CountCodes(state, file);
 }
 
 void BM_MemcpyFloor(benchmark::State& state) {
@@ -78,9 +130,9 @@ void BM_MemcpyFloor(benchmark::State& state) {
 void BM_ConvertFile(benchmark::State& state) {
     const fs::path source = Folder() / "mixed.moe";
     const fs::path target = Folder() / "mixed.bmp";
-    moetest::WriteBytes(source, PictureFile(Texture::Mixed));
+    moetest::WriteBytes(source, PictureFile(Kind::Mixed));
     for (auto _ : state) {
-        if (ConvertFile(source, target) != ConvertResult::Written) {
+        if (ConvertFile(source, target).status != ConvertStatus::Written) {
             state.SkipWithError("conversion failed");
             break;
         }
@@ -103,9 +155,10 @@ void BM_WriteFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBmpBytes));
 }
 
-BENCHMARK_CAPTURE(BM_DecodeMoe, runs, Texture::Runs);
-BENCHMARK_CAPTURE(BM_DecodeMoe, copies, Texture::Noise);
-BENCHMARK_CAPTURE(BM_DecodeMoe, mixed, Texture::Mixed);
+BENCHMARK_CAPTURE(BM_DecodeMoe, runs, Kind::Runs);
+BENCHMARK_CAPTURE(BM_DecodeMoe, copies, Kind::Copies);
+BENCHMARK_CAPTURE(BM_DecodeMoe, mixed, Kind::Mixed);
+BENCHMARK_CAPTURE(BM_DecodeMoe, speckled, Kind::Speckled);
 BENCHMARK(BM_MemcpyFloor);
 BENCHMARK(BM_ConvertFile);
 BENCHMARK(BM_WriteFloor);
@@ -138,6 +191,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_DecodeMoe/runs", "BM_MemcpyFloor", 3.0);
         ratio("BM_DecodeMoe/mixed", "BM_MemcpyFloor", 3.0);
         ratio("BM_DecodeMoe/copies", "BM_MemcpyFloor", 3.0);
+        ratio("BM_DecodeMoe/speckled", "BM_MemcpyFloor", 5.0);
         ratio("BM_ConvertFile", "BM_WriteFloor", 1.5);
     }
 

@@ -113,119 +113,230 @@ void CopyPixels(std::uint8_t* dst, const std::uint8_t* src, std::size_t pixels) 
     }
 }
 
-// Where the next pixel goes. The position `o` and the row end follow the format's own
-// rules, including their odd results for widths of 0, above 640 and from 0x8000 on:
-// those files exist and must decode exactly as the format says.
-class PixelSink {
-  public:
-    PixelSink(DecodeCanvas& canvas, int width)
-        : canvas_(canvas.data()), rowStep_(3 * (static_cast<std::int64_t>(kCanvasWidth) - width)) {
-        // A 16-bit column counter ends the row when, read as signed, it equals width - 1:
-        // after width pixels for 1..32767, after 65,536 for 0, after 65,536 + width for
-        // the negative readings, and never for 0x8000 (-32768), whose width - 1 no 16-bit
-        // value equals.
-        const int last = width - 1;
-        rowPixels_ =
-            last >= INT16_MIN ? static_cast<std::uint16_t>(last) + std::size_t{1} : SIZE_MAX;
-        rowLeft_ = rowPixels_;
+}  // namespace
+
+namespace {
+
+// Bytes of the code that starts with each control byte. A table, because the step to the
+// next code is the one chain no decoder can run ahead of: a load is its shortest link.
+constexpr std::array<std::uint16_t, 256> kCodeBytes = [] {
+    std::array<std::uint16_t, 256> bytes{};
+    for (unsigned control = 0; control < 256; ++control) {
+        bytes[control] = static_cast<std::uint16_t>(
+            control > 0x80 ? 1 + (control - 0x80) * kPixelBytes : 1 + kPixelBytes);
     }
+    return bytes;
+}();
 
-    std::int64_t Offset() const { return o_; }
+std::size_t CodeBytes(std::uint8_t control) {
+    return kCodeBytes[control];
+}
 
-    // Puts out `pixels` pixels; write(dst, first, count) stores pixels first .. first +
-    // count - 1 of the code at dst. Returns false once the canvas end stops decoding.
-    template <typename Write>
-    bool Put(std::size_t pixels, const Write& write) {
-        const auto bytes = static_cast<std::int64_t>(pixels * kPixelBytes);
-        if (pixels < rowLeft_ && o_ + bytes <= static_cast<std::int64_t>(kCanvasBytes)) {
-            write(canvas_ + o_, 0, pixels);
-            o_ += bytes;
-            rowLeft_ -= pixels;
-            return true;
-        }
-        return PutAcrossEdges(pixels, write);
-    }
+// A short code stored as one fixed block of 16 pixels, whatever its count, so that codes
+// of mixed kinds and lengths take no branch: the run's pattern and the copy's bytes are
+// both made and one is chosen by a mask.
+constexpr std::size_t kBlockPixels = 16;
+constexpr std::size_t kBlockBytes = kBlockPixels * kPixelBytes;
 
-  private:
-    // The same, for a code that ends a row or meets the canvas end on the way.
-    template <typename Write>
-    bool PutAcrossEdges(std::size_t pixels, const Write& write) {
-        std::size_t done = 0;
-        while (done < pixels) {
-            if (o_ >= static_cast<std::int64_t>(kCanvasBytes)) {
-                return false;
-            }
-            const std::size_t room = (kCanvasBytes - static_cast<std::size_t>(o_)) / kPixelBytes;
-            const std::size_t n = std::min({pixels - done, room, rowLeft_});
-            write(canvas_ + o_, done, n);
-            o_ += static_cast<std::int64_t>(n * kPixelBytes);
-            done += n;
-            if (n == rowLeft_) {
-                o_ += rowStep_;
-                rowLeft_ = rowPixels_;
-            } else {
-                rowLeft_ -= n;
-            }
-        }
-        return true;
-    }
+std::uint64_t Load64(const std::uint8_t* src) {
+    std::uint64_t v;
+    std::memcpy(&v, src, 8);
+    return v;
+}
 
-    std::uint8_t* canvas_;
-    std::int64_t rowStep_;
-    std::size_t rowPixels_;
-    std::size_t rowLeft_;
-    std::int64_t o_ = 0;
-};
+std::uint64_t Choose(std::uint64_t mask, std::uint64_t ifSet, std::uint64_t ifClear) {
+    return (ifSet & mask) | (ifClear & ~mask);
+}
 
-std::int16_t ReadSigned16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+// Needs 1 + kBlockBytes readable bytes at `code`; `mask` is all ones for a copy.
+void StoreBlock(std::uint8_t* dst, const std::uint8_t* code, std::uint64_t mask) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, code + 1, 4);
+    const std::uint64_t v = pixel & 0xFFFFFF;
+    // Any 8 bytes of a repeated pixel are one of three words, by their start mod 3.
+    const std::uint64_t w0 = v * 0x0001000001000001;  // v | v << 24 | v << 48
+    const std::uint64_t w1 = (w0 << 8) | (v >> 16);
+    const std::uint64_t w2 = (w0 << 16) | (v >> 8);
+    const std::uint8_t* pixels = code + 1;
+    Store64(dst, Choose(mask, Load64(pixels), w0));
+    Store64(dst + 8, Choose(mask, Load64(pixels + 8), w1));
+    Store64(dst + 16, Choose(mask, Load64(pixels + 16), w2));
+    Store64(dst + 24, Choose(mask, Load64(pixels + 24), w0));
+    Store64(dst + 32, Choose(mask, Load64(pixels + 32), w1));
+    Store64(dst + 40, Choose(mask, Load64(pixels + 40), w2));
 }
 
 }  // namespace
 
-void DecodeMoe(std::span<const std::uint8_t> file, DecodeCanvas& canvas) {
-    if (file.size() < kMoeHeaderBytes) {
+template <typename Write>
+void MoeDecoder::Put(std::size_t count, const Write& write) {
+    constexpr auto canvasEnd = static_cast<std::int64_t>(kCanvasBytes);
+    std::size_t done = 0;
+    while (done < count) {
+        if (o_ >= canvasEnd) {
+            End();
+            return;
+        }
+        const std::size_t n =
+            std::min({count - done, static_cast<std::size_t>(canvasEnd - o_) / kPixelBytes,
+                      static_cast<std::size_t>(rowEnd_ - o_) / kPixelBytes});
+        write(canvas_ + o_, done, n);
+        o_ += static_cast<std::int64_t>(n * kPixelBytes);
+        done += n;
+        if (o_ == rowEnd_) {
+            o_ += rowStep_;
+            StartRow();
+        }
+    }
+}
+
+void MoeDecoder::Start(MoeHeader header) {
+    started_ = true;
+    end_ = static_cast<std::int64_t>(header.SignedHeight()) * kCanvasRowBytes;
+    if (end_ <= 0) {
+        ended_ = true;
         return;
     }
-    const int width = ReadSigned16(file.data());
-    const int height = ReadSigned16(file.data() + 2);
-    const std::int64_t end = static_cast<std::int64_t>(height) * kCanvasRowBytes;
-    if (end <= 0) {
-        return;
+    // A 16-bit column counter ends the row when, read as signed, it equals width - 1:
+    // after width pixels for 1..32767, after 65,536 for 0, after 65,536 + width for the
+    // negative readings, and never for 0x8000 (-32768), whose width - 1 no 16-bit value
+    // equals.
+    const int width = header.SignedWidth();
+    const int last = width - 1;
+    rowSpan_ = last >= INT16_MIN
+                   ? static_cast<std::int64_t>(static_cast<std::uint16_t>(last) + 1) * kPixelBytes
+                   : 0;
+    rowStep_ = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
+    StartRow();
+}
+
+void MoeDecoder::StartRow() {
+    rowEnd_ = rowSpan_ != 0 ? o_ + rowSpan_ : INT64_MAX;
+    // A block written ahead is safe only where nothing was written yet, that is while the
+    // position never moves back (rows wider than the canvas overlap the next ones).
+    blockLimit_ =
+        rowStep_ >= 0 ? std::min(rowEnd_, static_cast<std::int64_t>(kCanvasBytes) + 1) : 0;
+}
+
+void MoeDecoder::EndIfDone() {
+    // Past the canvas end no pixel can land any more: the rest would change nothing.
+    if (o_ >= end_ || o_ >= static_cast<std::int64_t>(kCanvasBytes)) {
+        End();
     }
+}
 
-    PixelSink sink(canvas, width);
-    const std::uint8_t* pos = file.data() + kMoeHeaderBytes;
-    const std::uint8_t* const fileEnd = file.data() + file.size();
+void MoeDecoder::End() {
+    ended_ = true;
+    // The bytes a last block stored past the final pixel were zero before.
+    if (dirtyEnd_ > o_) {
+        std::memset(canvas_ + o_, 0, static_cast<std::size_t>(dirtyEnd_ - o_));
+    }
+    dirtyEnd_ = 0;
+}
 
-    // The end test falls between codes only: a code always finishes (as far as the canvas
-    // and the file allow) even when it passes the picture's end.
-    while (pos < fileEnd && sink.Offset() < end) {
-        const unsigned control = *pos++;
-        const auto left = static_cast<std::size_t>(fileEnd - pos);
-        if (control > 0x80) {
-            const std::size_t count = control - 0x80;
-            // A copy cut off by the end of the file still puts out its whole pixels.
-            const std::size_t whole = std::min(count, left / kPixelBytes);
-            const auto copy = [pos](std::uint8_t* dst, std::size_t first, std::size_t n) {
-                CopyPixels(dst, pos + first * kPixelBytes, n);
-            };
-            if (!sink.Put(whole, copy) || whole < count) {
-                return;
+void MoeDecoder::DecodeCode(const std::uint8_t* code, std::size_t available) {
+    const unsigned control = code[0];
+    if (control > 0x80) {
+        // A copy cut off by the end of the file still puts out its whole pixels.
+        const std::size_t whole = std::min<std::size_t>(control - 0x80, (available - 1) / 3);
+        Put(whole, [code](std::uint8_t* dst, std::size_t first, std::size_t n) {
+            CopyPixels(dst, code + 1 + first * kPixelBytes, n);
+        });
+    } else if (available >= 1 + kPixelBytes) {
+        const RunPattern pattern(code + 1);
+        Put(control,
+            [&pattern](std::uint8_t* dst, std::size_t, std::size_t n) { pattern.Fill(dst, n); });
+    }
+}
+
+const std::uint8_t* MoeDecoder::DecodeCodes(const std::uint8_t* pos, const std::uint8_t* end) {
+    constexpr auto block = static_cast<std::ptrdiff_t>(kBlockBytes);
+    while (!ended_) {
+        // Short codes as blocks while the block stays inside the row, the picture and the
+        // piece. No branch depends on the kind of code.
+        if (end - pos > block) {
+            const std::uint8_t* const blockEnd = end - block;
+            const std::int64_t limit = std::min(blockLimit_ - block, end_);
+            std::int64_t o = o_;
+            while (pos < blockEnd && o < limit) {
+                const unsigned control = pos[0];
+                const unsigned copy = control > 0x80;
+                const unsigned count = control - (copy << 7);
+                if (count > kBlockPixels) {
+                    break;
+                }
+                StoreBlock(canvas_ + o, pos, 0 - static_cast<std::uint64_t>(copy));
+                dirtyEnd_ = o + block;
+                o += count * kPixelBytes;
+                pos += kCodeBytes[control];
             }
-            pos += count * kPixelBytes;
-        } else {
-            if (left < kPixelBytes) {
-                return;
-            }
-            const RunPattern pattern(pos);
-            pos += kPixelBytes;
-            const auto fill = [&pattern](std::uint8_t* dst, std::size_t, std::size_t n) {
-                pattern.Fill(dst, n);
-            };
-            if (!sink.Put(control, fill)) {
-                return;
+            o_ = o;
+            EndIfDone();
+            if (ended_) {
+                break;
             }
         }
+        if (pos == end) {
+            break;
+        }
+        const std::size_t bytes = CodeBytes(pos[0]);
+        if (static_cast<std::size_t>(end - pos) < bytes) {
+            break;
+        }
+        DecodeCode(pos, bytes);
+        pos += bytes;
+        EndIfDone();
+    }
+    return pos;
+}
+
+bool MoeDecoder::Feed(std::span<const std::uint8_t> piece) {
+    const std::uint8_t* pos = piece.data();
+    const std::uint8_t* const end = pos + piece.size();
+    const auto take = [&](std::size_t wanted) {
+        const std::size_t n = std::min(wanted - pending_, static_cast<std::size_t>(end - pos));
+        std::memcpy(code_.data() + pending_, pos, n);
+        pending_ += n;
+        pos += n;
+        return pending_ == wanted;
+    };
+    if (ended_) {
+        return false;
+    }
+    if (!started_) {
+        if (!take(kMoeHeaderBytes)) {
+            return true;
+        }
+        pending_ = 0;
+        Start(MoeHeader::Read(code_.data()));
+    }
+    if (pending_ > 0 && !ended_) {
+        const std::size_t bytes = CodeBytes(code_[0]);
+        if (!take(bytes)) {
+            return true;
+        }
+        pending_ = 0;
+        DecodeCode(code_.data(), bytes);
+        EndIfDone();
+    }
+    pos = DecodeCodes(pos, end);
+    if (!ended_) {
+        take(static_cast<std::size_t>(end - pos));  // less than one code
+    }
+    return !ended_;
+}
+
+void MoeDecoder::Finish() {
+    if (!ended_ && started_ && pending_ > 0) {
+        DecodeCode(code_.data(), pending_);
+    }
+    pending_ = 0;
+    End();
+}
+
+void DecodeMoe(std::span<const std::uint8_t> file, DecodeCanvas& canvas) {
+    MoeDecoder decoder(canvas);
+    if (decoder.Feed(file)) {
+        decoder.Finish();
     }
 }

@@ -1,24 +1,107 @@
 #pragma once
 
+// MOE pictures.
+//
+//   offset 0  u16 LE  width    a picture that fits the canvas has 1..640
+//   offset 2  u16 LE  height   and 1..480
+//   offset 4  codes, back to back, no end marker, not aligned to rows:
+//     0x00        run of 0:     3 pixel bytes follow, unused; puts out nothing
+//     0x01..0x80  run of n:     n = byte; 1 pixel (B G R) follows, put out n times
+//     0x81..0xFF  copy of n:    n = byte - 0x80; n pixels follow, put out in order
+//
+// Pixels fill the picture top row first, left to right, into a fixed canvas of 640 × 480.
+// The decoder keeps the format's exact row rules, odd headers included: width and height
+// are read as signed 16-bit numbers, a row ends when a 16-bit column counter (read as
+// signed) equals width - 1, and the position then moves by 3 × (640 - width) bytes.
+// Decoding ends after the code that reaches height × 1,920 bytes, or at once at the
+// canvas end; bytes after that code are never read. A file that ends early leaves the
+// rest of the canvas as it was: the whole pixels of a cut copy are put out, a cut pixel
+// or a run without its whole pixel puts out nothing.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-// The fixed field a MOE picture is painted into: 480 rows of 640 pixels of 3 bytes
-// (blue, green, red), top row first.
 inline constexpr std::size_t kCanvasWidth = 640;
 inline constexpr std::size_t kCanvasHeight = 480;
 inline constexpr std::size_t kPixelBytes = 3;
 inline constexpr std::size_t kCanvasRowBytes = kCanvasWidth * kPixelBytes;
 inline constexpr std::size_t kCanvasBytes = kCanvasRowBytes * kCanvasHeight;
 
+// The fixed field a picture is painted into: 480 rows of 640 pixels, top row first.
 using DecodeCanvas = std::array<std::uint8_t, kCanvasBytes>;
 
-// The 4-byte header at the start of every MOE file: little-endian width and height.
 inline constexpr std::size_t kMoeHeaderBytes = 4;
 
-// Paints the MOE file `file` (header included) into `canvas`, which the caller has
-// zero-filled. Writes only pixels, never reads outside `file` and never writes outside
-// the canvas; a malformed or cut-off file simply leaves less painted.
+// The header's two fields, read once here for every user.
+struct MoeHeader {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+
+    static MoeHeader Read(const std::uint8_t* bytes) {
+        return {static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)),
+                static_cast<std::uint16_t>(bytes[2] | (bytes[3] << 8))};
+    }
+    // The decoder's readings.
+    int SignedWidth() const { return static_cast<std::int16_t>(width); }
+    int SignedHeight() const { return static_cast<std::int16_t>(height); }
+    // A picture that a BMP can be made of: 1 × 1 to 640 × 480.
+    bool FitsCanvas() const {
+        return width >= 1 && width <= kCanvasWidth && height >= 1 && height <= kCanvasHeight;
+    }
+};
+
+// Decodes a MOE file fed in pieces of any size, keeping only its small state between
+// them, so a file is never held whole. The canvas must be zero-filled, at least where the
+// caller reads it afterwards: only pixels are written, nothing outside the canvas, and
+// nothing is read outside the pieces.
+class MoeDecoder {
+  public:
+    explicit MoeDecoder(DecodeCanvas& canvas) : canvas_(canvas.data()) {}
+
+    // The next bytes of the file. Returns false once decoding has ended: the rest of the
+    // file is not needed.
+    bool Feed(std::span<const std::uint8_t> piece);
+    // The file has ended; puts out what a code cut by the end still yields.
+    void Finish();
+
+  private:
+    // The longest code: a copy of 127 pixels.
+    static constexpr std::size_t kMaxCodeBytes = 1 + 127 * kPixelBytes;
+
+    void Start(MoeHeader header);
+    // Decodes whole codes from [pos, end); returns where the first incomplete one begins.
+    const std::uint8_t* DecodeCodes(const std::uint8_t* pos, const std::uint8_t* end);
+    // One code of `available` bytes at `code` (all of it unless the file was cut).
+    void DecodeCode(const std::uint8_t* code, std::size_t available);
+    void StartRow();
+    // Ends decoding after a code that reached the picture's end or the canvas end.
+    void EndIfDone();
+    void End();
+
+    // Puts out `count` pixels; write(dst, first, n) stores the code's pixels first .. first
+    // + n - 1 at dst. Handles row ends and the canvas end.
+    template <typename Write>
+    void Put(std::size_t count, const Write& write);
+
+    std::uint8_t* canvas_;
+    bool started_ = false;
+    bool ended_ = false;
+    std::int64_t end_ = 0;      // height × 1,920: decoding ends once the position reaches it
+    std::int64_t o_ = 0;        // the position of the next pixel
+    std::int64_t rowEnd_ = 0;   // where the current row ends
+    std::int64_t rowStep_ = 0;  // the move at a row's end: 3 × (640 - width)
+    std::int64_t rowSpan_ = 0;  // the bytes of a row's pixels; 0 for a row that never ends
+    // Below this position a short code may store a whole block past its own pixels: the
+    // block stays inside the current row, which the following pixels overwrite. 0 where
+    // rows can overlap earlier ones (widths above 640).
+    std::int64_t blockLimit_ = 0;
+    std::int64_t dirtyEnd_ = 0;  // end of the last such block
+    std::size_t pending_ = 0;    // bytes of a code cut by the end of a piece
+    std::array<std::uint8_t, kMaxCodeBytes> code_{};
+};
+
+// Paints the whole MOE file `file` (header included) into `canvas`, which the caller has
+// zero-filled.
 void DecodeMoe(std::span<const std::uint8_t> file, DecodeCanvas& canvas);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +10,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
 namespace {
+
+constexpr ConvertResult Failed(ConvertStatus status, int error) {
+    return {status, error};
+}
 
 // A name that the file lists never show (a dot file without the .moe ending) and that
 // fits any file system's name limit.
@@ -27,19 +33,6 @@ std::filesystem::path TemporaryName(const std::filesystem::path& folder) {
     std::snprintf(name, sizeof name, ".bmpconv-%016llx.tmp",
                   static_cast<unsigned long long>(random()));
     return folder / name;
-}
-
-int CreateTemporary(const std::filesystem::path& folder, std::filesystem::path& name) {
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        name = TemporaryName(folder);
-        // Mode 0666 lets the kernel apply the umask, as for any new file.
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
 }
 
 bool WriteAll(int fd, std::span<iovec> pieces) {
@@ -61,33 +54,190 @@ bool WriteAll(int fd, std::span<iovec> pieces) {
             pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + left;
             pieces.front().iov_len -= left;
         } else if (written == 0 && !pieces.empty() && pieces.front().iov_len > 0) {
-            return false;  // no progress and no error: give up rather than spin
+            errno = EIO;  // no progress and no error: give up rather than spin
+            return false;
         }
     }
     return true;
 }
 
+// What is at the target now: nothing, a file whose permission bits the new one keeps, or
+// something else that is simply replaced (a link). Empty with `result` set when the
+// target must not or cannot be replaced.
+struct TargetState {
+    std::optional<mode_t> keptMode;
+};
+
+std::optional<TargetState> InspectTarget(const std::filesystem::path& target,
+                                         ConvertResult& result) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            return TargetState{};
+        }
+        result = Failed(ConvertStatus::OutputNotCreated, errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result = Failed(ConvertStatus::OutputNotCreated, EISDIR);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return TargetState{};
+    }
+    // Creating over a read-only file fails on the platform this tool came from; the user's
+    // own protection of a file is kept here too.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        result = Failed(ConvertStatus::TargetReadOnly, errno);
+        return std::nullopt;
+    }
+    return TargetState{info.st_mode & 0777};
+}
+
+// The output file under way: unnamed until complete where the file system allows it.
+class PendingFile {
+  public:
+    PendingFile(std::filesystem::path folder, std::filesystem::path target)
+        : folder_(std::move(folder)), target_(std::move(target)) {}
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() { Discard(); }
+
+    // 0 or the error that kept any file from being made.
+    int Create(bool unnamed) {
+        if (unnamed) {
+            fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd_ >= 0) {
+                return 0;
+            }
+            // The file system or kernel has no unnamed files: a named one, removed on failure.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return errno;
+            }
+        }
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            name_ = TemporaryName(folder_);
+            // Mode 0666 lets the kernel apply the umask, as for any new file.
+            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ >= 0 || errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd_ < 0) {
+            name_.clear();
+            return errno;
+        }
+        return 0;
+    }
+
+    int Descriptor() const { return fd_; }
+
+    // Gives the complete file the target's name; 0 or the error.
+    int Publish() {
+        if (name_.empty()) {
+            // An unnamed file is linked in through its descriptor. Straight to the target
+            // when nothing is there, else under a temporary name that replaces it.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                return CloseLinked(target_);
+            }
+            if (errno != EEXIST) {
+                return errno;
+            }
+            for (int attempt = 0; attempt < 64; ++attempt) {
+                std::filesystem::path name = TemporaryName(folder_);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0) {
+                    name_ = std::move(name);
+                    break;
+                }
+                if (errno != EEXIST) {
+                    return errno;
+                }
+            }
+            if (name_.empty()) {
+                return EEXIST;
+            }
+        }
+        const int closed = Close();
+        if (closed != 0) {
+            return closed;
+        }
+        if (::rename(name_.c_str(), target_.c_str()) != 0) {
+            return errno;
+        }
+        name_.clear();
+        return 0;
+    }
+
+  private:
+    int Close() {
+        const int result = ::close(fd_) == 0 ? 0 : errno;
+        fd_ = -1;
+        return result;
+    }
+
+    // The file got the target's name while still open; a failed close (a network file
+    // system's late write error) takes that name back, as nothing stood there before.
+    int CloseLinked(const std::filesystem::path& linked) {
+        const int closed = Close();
+        if (closed != 0) {
+            ::unlink(linked.c_str());
+        }
+        return closed;
+    }
+
+    void Discard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+            name_.clear();
+        }
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path target_;
+    std::filesystem::path name_;  // the temporary name, while there is one
+    int fd_ = -1;
+};
+
+// Unnamed files can only be named through /proc; without it they are not used.
+bool CanLinkUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 }  // namespace
 
-ReplaceResult ReplaceFile(const std::filesystem::path& target, std::span<iovec> pieces) {
+ConvertResult ReplaceFile(const std::filesystem::path& target, std::span<iovec> pieces) {
+    ConvertResult refused;
+    const std::optional<TargetState> state = InspectTarget(target, refused);
+    if (!state) {
+        return refused;
+    }
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
-    std::filesystem::path temporary;
-    const int fd = CreateTemporary(folder, temporary);
-    if (fd < 0) {
-        return ReplaceResult::NotCreated;
+    PendingFile file(folder, target);
+    if (const int error = file.Create(CanLinkUnnamedFiles()); error != 0) {
+        return Failed(ConvertStatus::OutputNotCreated, error);
     }
-    const bool written = WriteAll(fd, pieces);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
-        return ReplaceResult::WriteFailed;
+    if (state->keptMode && ::fchmod(file.Descriptor(), *state->keptMode) != 0) {
+        return Failed(ConvertStatus::WriteFailed, errno);
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return ReplaceResult::NotCreated;
+    if (!WriteAll(file.Descriptor(), pieces)) {
+        return Failed(ConvertStatus::WriteFailed, errno);
     }
-    return ReplaceResult::Written;
+    if (const int error = file.Publish(); error != 0) {
+        return Failed(error == ENOSPC || error == EDQUOT || error == EIO
+                          ? ConvertStatus::WriteFailed
+                          : ConvertStatus::OutputNotCreated,
+                      error);
+    }
+    return {};
 }

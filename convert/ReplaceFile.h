@@ -5,15 +5,14 @@
 #include <filesystem>
 #include <span>
 
-enum class ReplaceResult {
-    Written,
-    NotCreated,   // no file could be made in the target's folder, or none at its name
-    WriteFailed,  // a write or the close failed; nothing was left behind
-};
+#include "ConvertResult.h"
 
-// Writes the buffers `pieces` one after another as the file `target`. The bytes go to a
-// new temporary file in the target's folder, which takes the target's name only once it
-// is complete, so a failure leaves an existing target as it was and no partial file.
-// A target that is a symbolic link is replaced, not written through. The new file gets
-// the permissions of any newly created file (0666 less the umask). `pieces` is used up.
-ReplaceResult ReplaceFile(const std::filesystem::path& target, std::span<iovec> pieces);
+// Writes the buffers `pieces` one after another as the file `target`, replacing a file of
+// that name only once the new one is complete, so a failure or an interruption leaves an
+// existing target as it was and no partial file. The bytes go to an unnamed file in the
+// target's folder where its file system has them (nothing at all is left if the process
+// dies), else to a hidden temporary file there that every failure removes. A target that
+// the user may not write is left alone (TargetReadOnly); a replaced file keeps its
+// permission bits; a new one gets 0666 less the umask; a symbolic link at the target is
+// replaced, not written through. `pieces` is used up.
+ConvertResult ReplaceFile(const std::filesystem::path& target, std::span<iovec> pieces);

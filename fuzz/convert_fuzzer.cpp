@@ -15,16 +15,31 @@
 
 namespace {
 
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+// The scratch folder of this process, removed when it ends normally (as fuzzing runs that
+// reach their time limit do).
+class ScratchFolder {
+  public:
+    ScratchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "bmpconv-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& Folder() {
+    static const ScratchFolder folder;
+    return folder.Path();
 }
 
 }  // namespace
@@ -39,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ConvertResult result = ConvertFile(source, target);
     std::error_code error;
     const bool exists = std::filesystem::exists(target, error);
-    if ((result == ConvertResult::Written) != exists) {
+    if (result.Written() != exists) {
         std::abort();
     }
     if (exists) {

@@ -6,7 +6,9 @@
 #include "convert/MoeDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto canvas = std::make_unique<DecodeCanvas>();
+    // One canvas for every input: what is checked here is where the decoder reads and
+    // writes, not what it leaves, and clearing 900 KB would be most of each run.
+    static const auto canvas = std::make_unique<DecodeCanvas>();
     DecodeMoe({data, size}, *canvas);
     return 0;
 }

@@ -1,4 +1,4 @@
-// Writes seed inputs for the fuzzing runs into <folder>/decode and <folder>/convert:
+// Writes seed inputs for the fuzzing runs into <folder>/<target> for each target:
 // small pictures of every texture made by the tests' encoder.
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(7);
     const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {17, 5}, {64, 48}, {640, 2}, {129, 3}};
     int n = 0;
-    for (const char* target : {"decode", "convert"}) {
+    for (const char* target : {"decode", "differential", "convert"}) {
         std::filesystem::create_directories(root / target);
         for (const auto& [w, h] : sizes) {
             for (auto texture :

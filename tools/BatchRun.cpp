@@ -4,7 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <string_view>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,21 +13,29 @@
 
 namespace {
 
-// Why no file was written for `entry`; empty when one was.
-std::string_view Convert(const BatchEntry& entry) {
+struct Outcome {
+    bool finished = false;
+    bool abandoned = false;  // given up because the batch was interrupted: no line
+    std::string failure;     // why no file was written; empty when one was
+};
+
+Outcome Convert(const BatchEntry& entry, const std::atomic<bool>& stop) {
     if (entry.replacesInput) {
-        return "the output file would replace one of the input files";
+        return {true, false, "the output file would replace one of the input files"};
     }
-    const ConvertResult result = ConvertFile(entry.source, entry.destination);
-    return result == ConvertResult::Written ? std::string_view() : Describe(result);
+    const ConvertResult result = ConvertFile(entry.source, entry.destination, &stop);
+    if (result.status == ConvertStatus::Cancelled) {
+        return {true, true, {}};
+    }
+    return {true, false, result.Written() ? std::string() : Describe(result)};
 }
 
 // The calling thread converts too and is the only one that reports, between its own
 // files and, once the groups run out, while it waits for the other threads.
 class Batch {
   public:
-    Batch(const BatchPlan& plan, StatusLine& status)
-        : plan_(plan), status_(status), outcomes_(plan.entries.size()) {}
+    Batch(const BatchPlan& plan, StatusLine& status, const std::atomic<bool>& stop)
+        : plan_(plan), status_(status), stop_(stop), outcomes_(plan.entries.size()) {}
 
     bool Run(unsigned threads) {
         status_.Progress(0);
@@ -50,18 +58,15 @@ class Batch {
     }
 
   private:
-    struct Outcome {
-        bool finished = false;
-        std::string_view failure;
-    };
-
     void Work(bool reports) {
         for (std::size_t g = nextGroup_++; g < plan_.groups.size(); g = nextGroup_++) {
             for (const std::size_t entry : plan_.groups[g]) {
-                const std::string_view failure = Convert(plan_.entries[entry]);
+                // Once interrupted, no further file is started; the rest count as abandoned.
+                Outcome outcome =
+                    stop_ ? Outcome{true, true, {}} : Convert(plan_.entries[entry], stop_);
                 {
                     const std::lock_guard lock(mutex_);
-                    outcomes_[entry] = {true, failure};
+                    outcomes_[entry] = std::move(outcome);
                     ++finished_;
                 }
                 changed_.notify_one();
@@ -85,7 +90,9 @@ class Batch {
             const std::size_t finished = finished_;
             lock.unlock();
             for (std::size_t i = from; i < to; ++i) {
-                if (!outcomes_[i].failure.empty()) {
+                if (outcomes_[i].abandoned) {
+                    allWritten_ = false;
+                } else if (!outcomes_[i].failure.empty()) {
                     allWritten_ = false;
                     status_.Failed(plan_.entries[i].source.native(), outcomes_[i].failure);
                 }
@@ -101,6 +108,7 @@ class Batch {
 
     const BatchPlan& plan_;
     StatusLine& status_;
+    const std::atomic<bool>& stop_;
     std::atomic<std::size_t> nextGroup_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -112,6 +120,7 @@ class Batch {
 
 }  // namespace
 
-bool RunBatch(const BatchPlan& plan, unsigned threads, StatusLine& status) {
-    return Batch(plan, status).Run(threads);
+bool RunBatch(const BatchPlan& plan, unsigned threads, StatusLine& status,
+              const std::atomic<bool>& stop) {
+    return Batch(plan, status, stop).Run(threads);
 }

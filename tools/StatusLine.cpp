@@ -1,13 +1,18 @@
 #include "StatusLine.h"
 
+#include <string>
+
+#include "QuotedName.h"
+
 StatusLine::StatusLine(std::FILE* stream, std::size_t total, bool terminal)
     : stream_(stream), total_(total), showsProgress_(terminal && total > 1) {}
 
 void StatusLine::Failed(std::string_view file, std::string_view reason) {
     const bool redraw = drawn_;
     Erase();
-    std::fprintf(stream_, "moe2bmp: %.*s: %.*s\n", static_cast<int>(file.size()), file.data(),
-                 static_cast<int>(reason.size()), reason.data());
+    const std::string name = QuotedName(file);
+    std::fprintf(stream_, "moe2bmp: %s: %.*s\n", name.c_str(), static_cast<int>(reason.size()),
+                 reason.data());
     if (redraw) {
         Draw();
     }

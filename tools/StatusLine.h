@@ -11,6 +11,7 @@ class StatusLine {
   public:
     StatusLine(std::FILE* stream, std::size_t total, bool terminal);
 
+    // `file` is shown quoted where it holds control characters or invalid bytes.
     void Failed(std::string_view file, std::string_view reason);
     // `finished` files of the batch are done; redrawn only when the percentage changes.
     void Progress(std::size_t finished);

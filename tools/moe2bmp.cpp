@@ -1,8 +1,12 @@
 // moe2bmp: the window's conversion for scripts and machines without a display.
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,7 +15,10 @@
 #include "BatchPlan.h"
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "Interruption.h"
+#include "QuotedName.h"
 #include "StatusLine.h"
+#include "convert/StandardDescriptors.h"
 
 namespace {
 
@@ -45,17 +52,29 @@ int Misuse(const std::string& problem) {
     return kUsageError;
 }
 
-// Why `folder` cannot take the output files; empty when it can.
+// Why `folder` cannot take the output files, in the system's words; empty when it can.
 std::string FolderProblem(const fs::path& folder) {
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (!fs::exists(status)) {
-        return "no such folder: " + folder.native();
+    struct stat info {};
+    int error = 0;
+    if (::stat(folder.c_str(), &info) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = errno;
     }
-    if (!fs::is_directory(status)) {
-        return "not a folder: " + folder.native();
+    if (error == 0) {
+        return {};
     }
-    return {};
+    return "-o " + QuotedName(folder.native()) + ": " + std::strerror(error);
+}
+
+// Threads beyond a few per core only add contention, and no more than one per group of
+// files can work.
+unsigned ThreadCount(unsigned requested, std::size_t groups) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = requested != 0 ? std::min(requested, 4 * cores) : cores;
+    return static_cast<unsigned>(std::min<std::size_t>(wanted, std::max<std::size_t>(groups, 1)));
 }
 
 int Convert(const BatchOptions& options) {
@@ -65,15 +84,23 @@ int Convert(const BatchOptions& options) {
         }
     }
     const BatchPlan plan = PlanBatch(options.files, options.outputFolder);
-    const unsigned threads =
-        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     StatusLine status(stderr, plan.entries.size(), ::isatty(STDERR_FILENO) == 1);
-    return RunBatch(plan, threads, status) ? kSuccess : kSomeNotWritten;
+    CatchInterruptions();
+    const bool allWritten = RunBatch(plan, ThreadCount(options.threads, plan.groups.size()), status,
+                                     InterruptionRequested());
+    EndIfInterrupted();
+    return allWritten ? kSuccess : kSomeNotWritten;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!EnsureStandardDescriptors()) {
+        return kSomeNotWritten;
+    }
+    // A reader of standard error that went away must not end the batch: the files matter
+    // more than the messages about them.
+    ::signal(SIGPIPE, SIG_IGN);
     const int programName = argc > 0 ? 1 : 0;
     const CommandLine line = ParseCommandLine({argv + programName, argv + argc});
     if (const auto* options = std::get_if<BatchOptions>(&line)) {

@@ -18,6 +18,9 @@ namespace {
 
 // How often a run's progress reaches the bar at most: one screen frame.
 constexpr std::chrono::milliseconds kFrame{16};
+// How long Exit waits for the file under way before giving it up. An ordinary picture
+// takes a few milliseconds; only a file padded with gigabytes takes longer.
+constexpr std::chrono::milliseconds kExitGrace{500};
 
 using W = TMainWindow;
 
@@ -252,7 +255,10 @@ void TMainWindow::FormCloseQuery(TObject*, bool&) {
 void TMainWindow::ExitAfterFileUnderWay() {
     // The worker holds this lock only while it converts, never while it waits for the
     // window, so this waits for at most one file; held on, it keeps the next from starting.
-    fileUnderWay_.lock();
+    if (!fileUnderWay_.try_lock_for(kExitGrace)) {
+        abandonFile_ = true;  // seen between two pieces of the file, so at once
+        fileUnderWay_.lock();
+    }
     ExitProcess(0);
 }
 
@@ -345,9 +351,9 @@ void TMainWindow::Convert() {
         ConvertResult result;
         {
             const std::lock_guard underWay(fileUnderWay_);
-            result = ConvertFile(entry.paths.source, entry.paths.destination);
+            result = ConvertFile(entry.paths.source, entry.paths.destination, &abandonFile_);
         }
-        if (result != ConvertResult::Written) {
+        if (!result.Written()) {
             failed.push_back(entry.name);
         }
         ++stepsOwed;

@@ -68,7 +68,8 @@ class TMainWindow : public TForm {
     // entries in list order.
     void StepConvBar(int steps);
     std::vector<RunEntry> SelectedEntries() const;
-    // Waits for the file under way, if any, then ends the process with exit code 0.
+    // Waits for the file under way, if any, then ends the process with exit code 0. A file
+    // that takes longer than a moment is given up instead, leaving nothing behind.
     [[noreturn]] void ExitAfterFileUnderWay();
     bool WorkerExists() const;
     // The five pickers, in the order the run disables and enables them.
@@ -76,8 +77,9 @@ class TMainWindow : public TForm {
     // On the window's thread: the bar at 0, the pickers enabled, the button for a new run.
     void RestoreIdle();
 
-    std::optional<TThreadHandle> worker_;  // the last run's; touched on the window's thread only
-    std::mutex fileUnderWay_;              // held by the worker just around each conversion
+    std::optional<TThreadHandle> worker_;    // the last run's; touched on the window's thread only
+    std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
+    std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
 };
 
 // The worker's entry: runs RunConversion on `window`, a TMainWindow.

@@ -4,3 +4,11 @@
 // is waited for and no destructor runs, so nothing a running thread still uses is released
 // under it.
 [[noreturn]] void ExitProcess(int exitCode);
+
+#include <functional>
+
+// Runs `handler` on the window's thread, as an event of its own, whenever the process gets
+// SIGINT, SIGTERM or SIGHUP (Ctrl+C in its terminal, the session ending, `kill`), instead
+// of the process dying wherever it was. A signal ignored at start (nohup) stays ignored.
+// Call once the application object is initialised.
+void OnTerminationSignal(std::function<void()> handler);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -74,6 +76,27 @@ TEST(EntryDeathTest, ClosingTheMainWindowEndsTheProgramWithCodeZero) {
             std::exit(ApplicationEntry());
         },
         ::testing::ExitedWithCode(0), "boxes seen: 0, main window shown: yes");
+}
+
+// Ctrl+C in the terminal, the session's end or `kill`: the program ends as by its Exit button,
+// with code 0, not killed where it stood.
+TEST(EntryDeathTest, TerminationSignalsActAsTheExitButton) {
+    moetest::TempDir folder;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        EXPECT_EXIT(
+            {
+                if (::chdir(folder.Path().c_str()) != 0) {
+                    std::_Exit(2);
+                }
+                static int sent = 0;
+                sent = signal;
+                WatchWindows([](QWidget*) { ::raise(sent); });
+                ApplicationEntry();
+                std::_Exit(1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The pickers start in the current folder; once it is gone the window cannot be made.

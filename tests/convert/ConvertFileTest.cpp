@@ -12,6 +12,7 @@
 #include "support/BmpReference.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(ConvertFileTest, WritesTheExactBmpForEachSize) {
         const auto texture = static_cast<Texture>(size.width % 3);
         const Picture picture = MakePicture(size.width, size.height, texture, random);
         WriteBytes(source, EncodeMoe(picture));
-        ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+        ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
         const Bytes written = ReadBytes(target);
         EXPECT_EQ(written.size(), size.fileBytes);
         EXPECT_TRUE(written == ExpectedBmp(picture));
@@ -49,7 +50,7 @@ TEST_F(ConvertFileTest, StoresRowsBottomUpWithZeroFill) {
     WriteBytes(
         source,
         MoeFile(3, 2, {0x86, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
-    ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
     const Bytes written = ReadBytes(target);
     ASSERT_EQ(written.size(), 78u);
     const Bytes rows(written.begin() + 54, written.end());
@@ -60,7 +61,7 @@ TEST_F(ConvertFileTest, StoresRowsBottomUpWithZeroFill) {
 TEST_F(ConvertFileTest, CutOffStreamLeavesTheRestBlack) {
     // Only the first pixel of a 2 × 1 picture is in the file.
     WriteBytes(source, MoeFile(2, 1, {0x82, 9, 8, 7}));
-    ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
     const Bytes written = ReadBytes(target);
     EXPECT_EQ(Bytes(written.begin() + 54, written.end()), (Bytes{9, 8, 7, 0, 0, 0, 0, 0}));
 }
@@ -72,15 +73,15 @@ TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
         ConvertResult result;
     };
     const Case cases[] = {
-        {"empty", {}, ConvertResult::SourceEmpty},
-        {"1 byte", {0x01}, ConvertResult::SourceTooShort},
-        {"3 bytes", {0x01, 0x00, 0x01}, ConvertResult::SourceTooShort},
-        {"width 0", MoeFile(0, 1, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
-        {"height 0", MoeFile(1, 0, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
-        {"width 641", MoeFile(641, 1, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
-        {"height 481", MoeFile(1, 481, {0x01, 1, 2, 3}), ConvertResult::NotAPicture},
+        {"empty", {}, ConvertStatus::SourceEmpty},
+        {"1 byte", {0x01}, ConvertStatus::SourceTooShort},
+        {"3 bytes", {0x01, 0x00, 0x01}, ConvertStatus::SourceTooShort},
+        {"width 0", MoeFile(0, 1, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
+        {"height 0", MoeFile(1, 0, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
+        {"width 641", MoeFile(641, 1, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
+        {"height 481", MoeFile(1, 481, {0x01, 1, 2, 3}), ConvertStatus::NotAPicture},
         {"width and height 0xFFFF", MoeFile(0xFFFF, 0xFFFF, {0x01, 1, 2, 3}),
-         ConvertResult::NotAPicture},
+         ConvertStatus::NotAPicture},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,26 +92,104 @@ TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
 }
 
 TEST_F(ConvertFileTest, RefusesSourcesThatCannotBeOpened) {
-    EXPECT_EQ(ConvertFile(dir / "missing.moe", target), ConvertResult::SourceNotOpened);
+    EXPECT_EQ(ConvertFile(dir / "missing.moe", target),
+              (ConvertResult{ConvertStatus::SourceNotOpened, ENOENT}));
     fs::create_directory(dir / "folder.moe");
-    EXPECT_EQ(ConvertFile(dir / "folder.moe", target), ConvertResult::SourceNotOpened);
+    EXPECT_EQ(ConvertFile(dir / "folder.moe", target).status, ConvertStatus::SourceIsFolder);
     ASSERT_EQ(::mkfifo((dir / "pipe.moe").c_str(), 0600), 0);
-    EXPECT_EQ(ConvertFile(dir / "pipe.moe", target), ConvertResult::SourceNotOpened);
+    EXPECT_EQ(ConvertFile(dir / "pipe.moe", target).status, ConvertStatus::SourceNotRegular);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.moe", "pipe.moe"}));
 }
 
-TEST_F(ConvertFileTest, ReplacesAnExistingTargetWithUsualPermissions) {
-    const mode_t oldMask = ::umask(027);
-    WriteBytes(target, Bytes(5000, 0xEE));
-    ::chmod(target.c_str(), 0600);
-    WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
-    EXPECT_EQ(ConvertFile(source, target), ConvertResult::Written);
-    EXPECT_EQ(ReadBytes(target).size(), 58u);
+TEST(Describe, GivesTheReasonInTheSystemsWords) {
+    const std::pair<ConvertResult, std::string> cases[] = {
+        {{ConvertStatus::SourceNotOpened, EACCES}, "cannot open the file: Permission denied"},
+        {{ConvertStatus::SourceNotOpened, ENOENT},
+         "cannot open the file: No such file or directory"},
+        {{ConvertStatus::SourceIsFolder}, "is a folder"},
+        {{ConvertStatus::SourceEmpty}, "the file is empty"},
+        {{ConvertStatus::OutputNotCreated, EROFS},
+         "cannot create the output file: Read-only file system"},
+        {{ConvertStatus::TargetReadOnly, EACCES}, "the existing file is read-only"},
+        {{ConvertStatus::WriteFailed, ENOSPC},
+         "writing the output file failed: No space left on device"},
+    };
+    for (const auto& [result, text] : cases) {
+        EXPECT_EQ(Describe(result), text);
+    }
+}
+
+mode_t ModeOf(const fs::path& path) {
     struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A new file gets the permissions of any new file; a replaced one keeps its own.
+TEST_F(ConvertFileTest, NewFilesGetTheUmasksPermissionsReplacedOnesKeepTheirs) {
+    const mode_t oldMask = ::umask(027);
+    WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
+    EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    EXPECT_EQ(ModeOf(target), 0640u);
+    for (const mode_t mode : {0600u, 0604u, 0666u}) {
+        WriteBytes(target, Bytes(5000, 0xEE));
+        ::chmod(target.c_str(), mode);
+        EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+        EXPECT_EQ(ReadBytes(target).size(), 58u);
+        EXPECT_EQ(ModeOf(target), mode);
+    }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
     ::umask(oldMask);
+}
+
+// What a user may not touch stays as it is, with the system's reason.
+TEST_F(ConvertFileTest, RespectsTheUsersProtections) {
+    WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
+    WriteBytes(dir / "secret.moe", MoeFile(1, 1, {0x01, 1, 2, 3}));
+    ::chmod((dir / "secret.moe").c_str(), 0);
+    const Bytes old(300, 0x33);
+    WriteBytes(dir / "kept.bmp", old);
+    ::chmod((dir / "kept.bmp").c_str(), 0444);
+    fs::create_directory(dir / "closed");
+    ::chmod((dir / "closed").c_str(), 0555);
+    ::chmod(dir.Path().c_str(), 0777);
+    const int status = RunUnprivileged([&] {
+        const bool ok =
+            ConvertFile(dir / "secret.moe", dir / "s.bmp") ==
+                ConvertResult{ConvertStatus::SourceNotOpened, EACCES} &&
+            ConvertFile(source, dir / "kept.bmp").status == ConvertStatus::TargetReadOnly &&
+            ConvertFile(source, dir / "closed" / "out.bmp") ==
+                ConvertResult{ConvertStatus::OutputNotCreated, EACCES};
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(dir / "kept.bmp"), old);
+    EXPECT_EQ(ModeOf(dir / "kept.bmp"), 0444u);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"closed", "in.moe", "kept.bmp", "secret.moe"}));
+    EXPECT_TRUE(fs::is_empty(dir / "closed"));
+}
+
+// The picture is complete within its first kilobytes; gigabytes of padding after it are
+// never read (the benchmark shows the time and memory this takes).
+TEST_F(ConvertFileTest, ReadsNoFurtherThanThePictureGoes) {
+    std::mt19937 random(3);
+    const Picture picture = MakePicture(640, 480, Texture::Noise, random);
+    WriteBytes(source, EncodeMoe(picture));
+    fs::resize_file(source, std::uintmax_t{4} << 30);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    EXPECT_TRUE(ReadBytes(target) == ExpectedBmp(picture));
+}
+
+// A file given up while it is read leaves nothing behind, and an existing target as it was.
+TEST_F(ConvertFileTest, AbandonedFilesLeaveNothing) {
+    std::mt19937 random(4);
+    WriteBytes(source, EncodeMoe(MakePicture(640, 480, Texture::Noise, random)));
+    const Bytes old(10, 0x10);
+    WriteBytes(target, old);
+    const std::atomic<bool> abandon = true;
+    EXPECT_EQ(ConvertFile(source, target, &abandon).status, ConvertStatus::Cancelled);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
 }
 
 TEST_F(ConvertFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
@@ -118,7 +197,7 @@ TEST_F(ConvertFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     WriteBytes(dir / "elsewhere.bin", kept);
     fs::create_symlink(dir / "elsewhere.bin", target);
     WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
-    ASSERT_EQ(ConvertFile(source, target), ConvertResult::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadBytes(target).size(), 58u);
     EXPECT_EQ(ReadBytes(dir / "elsewhere.bin"), kept);
@@ -126,11 +205,11 @@ TEST_F(ConvertFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
 
 TEST_F(ConvertFileTest, ReportsATargetThatCannotBeCreated) {
     WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
-    EXPECT_EQ(ConvertFile(source, dir / "no-such-folder" / "out.bmp"),
-              ConvertResult::OutputNotCreated);
+    EXPECT_EQ(ConvertFile(source, dir / "no-such-folder" / "out.bmp").status,
+              ConvertStatus::OutputNotCreated);
     fs::create_directory(target);
     WriteBytes(target / "inside", {1});
-    EXPECT_EQ(ConvertFile(source, target), ConvertResult::OutputNotCreated);
+    EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::OutputNotCreated);
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
 }
@@ -153,7 +232,7 @@ int DiskFullChild(const fs::path& source, const fs::path& mountPoint) {
             ++failures;
         }
     };
-    check(result == ConvertResult::WriteFailed, "the result is WriteFailed");
+    check(result.status == ConvertStatus::WriteFailed, "the result is WriteFailed");
     check(ReadBytes(mountPoint / "out.bmp") == old, "the old target is unchanged");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(mountPoint))

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <random>
 
@@ -35,7 +36,7 @@ class BatchTest : public ::testing::Test {
 
     // The BMP file the window's run writes for `name`.
     Bytes Converted(const std::string& name) {
-        EXPECT_EQ(ConvertFile(dir / name, reference / "out.bmp"), ConvertResult::Written);
+        EXPECT_EQ(ConvertFile(dir / name, reference / "out.bmp").status, ConvertStatus::Written);
         return ReadBytes(reference / "out.bmp");
     }
 
@@ -97,13 +98,13 @@ TEST_F(BatchTest, EachFailureGetsOneLineInCommandLineOrder) {
     const Bytes good1 = Converted("good1.moe");
     const Bytes good2 = Converted("good2.moe");
     const std::pair<std::string, ConvertResult> failures[] = {
-        {"missing.moe", ConvertResult::SourceNotOpened},
-        {"empty.moe", ConvertResult::SourceEmpty},
-        {"short.moe", ConvertResult::SourceTooShort},
-        {"wide.moe", ConvertResult::NotAPicture},
-        {"zero.moe", ConvertResult::NotAPicture},
-        {"folder.moe", ConvertResult::SourceNotOpened},
-        {"blocked.moe", ConvertResult::OutputNotCreated},
+        {"missing.moe", {ConvertStatus::SourceNotOpened, ENOENT}},
+        {"empty.moe", {ConvertStatus::SourceEmpty}},
+        {"short.moe", {ConvertStatus::SourceTooShort}},
+        {"wide.moe", {ConvertStatus::NotAPicture}},
+        {"zero.moe", {ConvertStatus::NotAPicture}},
+        {"folder.moe", {ConvertStatus::SourceIsFolder}},
+        {"blocked.moe", {ConvertStatus::OutputNotCreated, EISDIR}},
     };
     std::string lines;
     for (const auto& [name, result] : failures) {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -310,38 +313,126 @@ TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
 // Exit and close during a run, each in a child process of its own: the process ends with
 // code 0 once the file under way is written; no further file starts and nothing is left
 // half-written.
-using RunDeathTest = RunTest;
+class RunDeathTest : public RunTest {
+  protected:
+    void EndDuringAFile(bool close);
+};
 
-TEST_F(RunDeathTest, ExitOrCloseDuringAFileEndsTheProcessOnceItIsWritten) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
-    for (const bool close : {false, true}) {
-        SCOPED_TRACE(close ? "close" : "exit");
-        fs::remove(Out("a.bmp"));
-        EXPECT_EXIT(
-            {
-                Select({0, 2});
-                ClickExec();
-                if (!WaitFor([&] { return window->ConvBar->Position() == 1; })) {
-                    std::_Exit(2);
-                }
-                // The worker is now well inside a.moe, which takes far longer than this.
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                if (close) {
-                    window->Widget()->close();
-                } else {
-                    QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
-                }
-                std::_Exit(1);  // not reached when the process ended there
-            },
-            ::testing::ExitedWithCode(0), "");
-        // Had the process not waited for a.moe, its temporary file would be left behind.
-        const std::vector<std::string> left = moetest::NamesIn(drives.bRoot);
-        EXPECT_TRUE(left == (std::vector<std::string>{"a.bmp", "b1.moe", "inner"}) ||
-                    left == (std::vector<std::string>{"b1.moe", "inner"}));
-        if (fs::exists(Out("a.bmp"))) {
-            EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
+// A death test's child is a process of its own that runs the test afresh, with drives of
+// its own: it names them in the file the parent gives it through the environment, so the
+// parent can look at what the child left there and remove them.
+class ChildDrives {
+  public:
+    ChildDrives() {
+        if (std::getenv(kVariable) == nullptr) {  // in the child it is the parent's
+            dir_.emplace();
+            report_ = *dir_ / "drives";
+            ::setenv(kVariable, report_.c_str(), 1);
         }
     }
+    ~ChildDrives() {
+        if (dir_) {
+            for (const std::string& root : Roots()) {
+                fs::remove_all(root);
+            }
+            ::unsetenv(kVariable);
+        }
+    }
+    static void Report(const vcltest::ThreeDrives& drives) {
+        if (const char* path = std::getenv(kVariable)) {
+            std::ofstream(path) << drives.bRoot << "\n"
+                                << drives.aRoot << "\n"
+                                << drives.gone.Path().string() << "\n";
+        }
+    }
+    std::string BRoot() const {
+        const std::vector<std::string> roots = Roots();
+        return roots.empty() ? std::string() : roots.front();
+    }
+
+  private:
+    std::vector<std::string> Roots() const {
+        std::vector<std::string> roots;
+        std::ifstream in(report_);
+        for (std::string line; std::getline(in, line);) {
+            roots.push_back(line);
+        }
+        return roots;
+    }
+
+    static constexpr const char* kVariable = "BMPCONV_TEST_CHILD_DRIVES";
+    std::optional<moetest::TempDir> dir_;
+    fs::path report_;
+};
+
+// True while this process has `file` open: the worker is inside its conversion.
+bool IsOpen(const fs::path& file) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        if (fs::read_symlink(entry.path(), error) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Exit or close while the worker converts a.moe, in a child process, with only that one
+// death test in the test (the child runs the test afresh, checks after it included).
+void RunDeathTest::EndDuringAFile(bool close) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    const ChildDrives child;
+    EXPECT_EXIT(
+        {
+            ChildDrives::Report(drives);
+            Select({0, 2});
+            ClickExec();
+            if (!WaitFor([&] { return IsOpen(drives.start + "/a.moe"); })) {
+                std::_Exit(2);
+            }
+            if (close) {
+                window->Widget()->close();
+            } else {
+                QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+            }
+            std::_Exit(1);  // not reached when the process ended there
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The file under way was finished, the next one never started.
+    ASSERT_NE(child.BRoot(), "");
+    EXPECT_EQ(moetest::NamesIn(child.BRoot()),
+              (std::vector<std::string>{"a.bmp", "b1.moe", "inner"}));
+    EXPECT_EQ(moetest::ReadBytes(child.BRoot() + "/a.bmp"), a);
+}
+
+TEST_F(RunDeathTest, ExitDuringAFileEndsTheProcessOnceItIsWritten) {
+    EndDuringAFile(false);
+}
+
+TEST_F(RunDeathTest, CloseDuringAFileEndsTheProcessOnceItIsWritten) {
+    EndDuringAFile(true);
+}
+
+// A file that would take many seconds (a picture behind gigabytes of padding) is given up
+// rather than waited for: the process ends at once, with no trace of that file.
+TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
+    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
+    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
+    const ChildDrives child;
+    EXPECT_EXIT(
+        {
+            ::alarm(20);  // a process that kept waiting fails rather than hangs
+            ChildDrives::Report(drives);
+            Select({0});
+            ClickExec();
+            if (!WaitFor([&] { return IsOpen(drives.start + "/a.moe"); })) {
+                std::_Exit(2);
+            }
+            QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_NE(child.BRoot(), "");
+    EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
 }
 
 // Starts a run where no thread can be had (every new thread would want a stack larger than

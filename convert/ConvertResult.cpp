@@ -1,0 +1,50 @@
+#include "ConvertResult.h"
+
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+std::string_view Reason(ConvertStatus status) {
+    switch (status) {
+        case ConvertStatus::Written:
+            return "converted";
+        case ConvertStatus::SourceNotOpened:
+            return "cannot open the file";
+        case ConvertStatus::SourceIsFolder:
+            return "is a folder";
+        case ConvertStatus::SourceNotRegular:
+            return "not a regular file";
+        case ConvertStatus::SourceUnreadable:
+            return "cannot read the file";
+        case ConvertStatus::SourceEmpty:
+            return "the file is empty";
+        case ConvertStatus::SourceTooShort:
+            return "the file is too short for a MOE header";
+        case ConvertStatus::NotAPicture:
+            return "not a MOE picture of 1x1 to 640x480 pixels";
+        case ConvertStatus::OutOfMemory:
+            return "out of memory";
+        case ConvertStatus::OutputNotCreated:
+            return "cannot create the output file";
+        case ConvertStatus::TargetReadOnly:
+            return "the existing file is read-only";
+        case ConvertStatus::WriteFailed:
+            return "writing the output file failed";
+        case ConvertStatus::Cancelled:
+            return "stopped before the output was written";
+    }
+    return "unknown result";
+}
+
+}  // namespace
+
+std::string Describe(const ConvertResult& result) {
+    std::string text(Reason(result.status));
+    // The read-only target says all there is; "Permission denied" would only repeat it.
+    if (result.error != 0 && result.status != ConvertStatus::TargetReadOnly) {
+        text += ": ";
+        text += std::system_category().message(result.error);
+    }
+    return text;
+}

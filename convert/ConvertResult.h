@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// What became of one file. Only Written leaves a file at the destination.
+enum class ConvertStatus {
+    Written,
+    SourceNotOpened,  // missing, or no access
+    SourceIsFolder,
+    SourceNotRegular,  // a device, FIFO or socket
+    SourceUnreadable,  // its size or its bytes could not be read
+    SourceEmpty,
+    SourceTooShort,  // fewer bytes than the 4-byte header
+    NotAPicture,     // width or height 0, or beyond 640 × 480
+    OutOfMemory,
+    OutputNotCreated,  // the destination folder takes no new file, or none at that name
+    TargetReadOnly,    // an existing file there that the user may not write; left as it is
+    WriteFailed,       // the disk refused the bytes; an existing file there is unchanged
+    Cancelled,         // given up on request before it was written
+};
+
+struct ConvertResult {
+    ConvertStatus status = ConvertStatus::Written;
+    int error = 0;  // the system's error number where one applies, else 0
+
+    bool Written() const { return status == ConvertStatus::Written; }
+    friend bool operator==(const ConvertResult&, const ConvertResult&) = default;
+};
+
+// The reason in plain English, with the system's own words for `error`, for messages and
+// logs of callers: "cannot open the file: Permission denied".
+std::string Describe(const ConvertResult& result);
