@@ -10,7 +10,7 @@
 // A batch to convert, as the command line asks for it.
 struct BatchOptions {
     std::optional<std::filesystem::path> outputFolder;  // none: each file's own folder
-    unsigned threads = 0;                               // 0: one per core
+    unsigned threads = 0;                               // 0: DefaultThreads
     std::vector<std::filesystem::path> files;           // in command-line order
 };
 

@@ -15,6 +15,7 @@
 #include "BatchPlan.h"
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "DefaultThreads.h"
 #include "Interruption.h"
 #include "QuotedName.h"
 #include "StatusLine.h"
@@ -39,7 +40,8 @@ constexpr const char* kHelp =
     "gets one line on standard error.\n"
     "\n"
     "  -o DIR     write the BMP files into the folder DIR (default: each FILE's folder)\n"
-    "  -j N       convert with N threads (default: one per core)\n"
+    "  -j N       convert with N threads (default: 4, more for large pictures, up to one\n"
+    "             per core)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -71,9 +73,11 @@ std::string FolderProblem(const fs::path& folder) {
 
 // Threads beyond a few per core only add contention, and no more than one per group of
 // files can work.
-unsigned ThreadCount(unsigned requested, std::size_t groups) {
+unsigned ThreadCount(unsigned requested, const BatchPlan& plan) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted = requested != 0 ? std::min(requested, 4 * cores) : cores;
+    const unsigned wanted =
+        requested != 0 ? std::min(requested, 4 * cores) : DefaultThreads(plan, cores);
+    const std::size_t groups = plan.groups.size();
     return static_cast<unsigned>(std::min<std::size_t>(wanted, std::max<std::size_t>(groups, 1)));
 }
 
@@ -86,8 +90,8 @@ int Convert(const BatchOptions& options) {
     const BatchPlan plan = PlanBatch(options.files, options.outputFolder);
     StatusLine status(stderr, plan.entries.size(), ::isatty(STDERR_FILENO) == 1);
     CatchInterruptions();
-    const bool allWritten = RunBatch(plan, ThreadCount(options.threads, plan.groups.size()), status,
-                                     InterruptionRequested());
+    const bool allWritten =
+        RunBatch(plan, ThreadCount(options.threads, plan), status, InterruptionRequested());
     EndIfInterrupted();
     return allWritten ? kSuccess : kSomeNotWritten;
 }
