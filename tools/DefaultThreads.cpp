@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr unsigned kBaseThreads = 4;
-constexpr std::size_t kBytesPerThread = 32 * 1024;
+constexpr unsigned kBaseThreads = 3;
+constexpr std::size_t kBytesPerThread = 24 * 1024;
 constexpr std::size_t kSampledFiles = 8;
 
 // The size of the BMP the file's header promises; none for what is not a plain file with a

@@ -40,7 +40,7 @@ constexpr const char* kHelp =
     "gets one line on standard error.\n"
     "\n"
     "  -o DIR     write the BMP files into the folder DIR (default: each FILE's folder)\n"
-    "  -j N       convert with N threads (default: 4, more for large pictures, up to one\n"
+    "  -j N       convert with N threads (default: 3, more for large pictures, up to one\n"
     "             per core)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"

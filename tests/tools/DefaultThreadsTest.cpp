@@ -32,19 +32,19 @@ BatchPlan PlanOf(const TempDir& dir, const std::vector<Input>& inputs) {
     return plan;
 }
 
-// Four threads for small pictures, one more for every 32 KiB of BMP a file makes, never more
+// Three threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
 // than one per core.
 TEST(DefaultThreadsTest, GrowsWithThePicturesUpToOnePerCore) {
     struct Case {
         int width, height;
         unsigned cores, threads;
     } cases[] = {
-        {64, 48, 15, 4},     // 9,270-byte BMPs
+        {64, 48, 15, 3},     // 9,270-byte BMPs
         {64, 48, 2, 2},      //
         {160, 120, 15, 5},   // 57,654
-        {320, 240, 15, 11},  // 230,454
+        {320, 240, 15, 12},  // 230,454
         {640, 480, 15, 15},  // 921,654
-        {640, 480, 64, 32},  //
+        {640, 480, 64, 40},  //
         {1, 1, 1, 1},        //
     };
     for (const Case& c : cases) {
@@ -75,15 +75,15 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
                                          {"s7.moe", 64, 48},
                                          {"big2.moe", 640, 480}});
     plan.entries.insert(plan.entries.end(), small.entries.begin(), small.entries.end());
-    // (921,654 + 7 × 9,270) / 8 bytes a file: 4 + 3 threads. Counting the picture too wide
+    // (921,654 + 7 × 9,270) / 8 bytes a file: 3 + 5 threads. Counting the picture too wide
     // for the canvas, or the ninth, would give more.
-    EXPECT_EQ(DefaultThreads(plan, 64), 7u);
+    EXPECT_EQ(DefaultThreads(plan, 64), 8u);
 
     const TempDir none;
     BatchPlan unreadable;
     unreadable.entries.push_back({none / "missing.moe", none / "missing.bmp"});
-    EXPECT_EQ(DefaultThreads(unreadable, 15), 4u);
-    EXPECT_EQ(DefaultThreads(BatchPlan{}, 3), 3u);
+    EXPECT_EQ(DefaultThreads(unreadable, 15), 3u);
+    EXPECT_EQ(DefaultThreads(BatchPlan{}, 2), 2u);
 }
 
 }  // namespace
