@@ -51,7 +51,7 @@ moetest::Picture SpeckledPicture(std::mt19937& random) {
     return picture;
 }
 
-enum class Kind { Runs, Copies, Mixed, Speckled };
+enum class Kind { Runs, Copies, Mixed, Speckled, Small };
 
 const moetest::Bytes& PictureFile(Kind kind) {
     static std::map<Kind, moetest::Bytes> files;
@@ -59,10 +59,14 @@ const moetest::Bytes& PictureFile(Kind kind) {
     if (file.empty()) {
         std::mt19937 random(static_cast<unsigned>(kind) + 1);
         const Texture textures[] = {Texture::Runs, Texture::Noise, Texture::Mixed};
-        file = moetest::EncodeMoe(
-            kind == Kind::Speckled
-                ? SpeckledPicture(random)
-                : moetest::MakePicture(640, 480, textures[static_cast<int>(kind)], random));
+        if (kind == Kind::Speckled) {
+            file = moetest::EncodeMoe(SpeckledPicture(random));
+        } else if (kind == Kind::Small) {
+            file = moetest::EncodeMoe(moetest::MakePicture(64, 48, Texture::Mixed, random));
+        } else {
+            file = moetest::EncodeMoe(
+                moetest::MakePicture(640, 480, textures[static_cast<int>(kind)], random));
+        }
     }
     return file;
 }
@@ -127,32 +131,34 @@ void BM_MemcpyFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
 }
 
-void BM_ConvertFile(benchmark::State& state) {
-    const fs::path source = Folder() / "mixed.moe";
-    const fs::path target = Folder() / "mixed.bmp";
-    moetest::WriteBytes(source, PictureFile(Kind::Mixed));
-    for (auto _ : state) {
-        if (ConvertFile(source, target).status != ConvertStatus::Written) {
-            state.SkipWithError("conversion failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBmpBytes));
-}
-
-void BM_WriteFloor(benchmark::State& state) {
+// What a conversion's output costs at least: the same number of bytes written to a new
+// file that then takes the target's name, as the conversion's output does.
+void BM_WriteFloor(benchmark::State& state, std::size_t bytes) {
+    const fs::path temporary = Folder() / ".floor.tmp";
     const fs::path target = Folder() / "floor.bmp";
-    const std::vector<char> bytes(kBmpBytes, 0x5A);
+    const std::vector<char> data(bytes, 0x5A);
     for (auto _ : state) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 ||
-            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::close(fd) != 0) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()) ||
+            ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
             state.SkipWithError("write failed");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBmpBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ConvertFile(benchmark::State& state, Kind kind) {
+    const fs::path source = Folder() / "in.moe";
+    const fs::path target = Folder() / "out.bmp";
+    moetest::WriteBytes(source, PictureFile(kind));
+    for (auto _ : state) {
+        if (!ConvertFile(source, target).Written()) {
+            state.SkipWithError("conversion failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(target)));
 }
 
 BENCHMARK_CAPTURE(BM_DecodeMoe, runs, Kind::Runs);
@@ -160,8 +166,11 @@ BENCHMARK_CAPTURE(BM_DecodeMoe, copies, Kind::Copies);
 BENCHMARK_CAPTURE(BM_DecodeMoe, mixed, Kind::Mixed);
 BENCHMARK_CAPTURE(BM_DecodeMoe, speckled, Kind::Speckled);
 BENCHMARK(BM_MemcpyFloor);
-BENCHMARK(BM_ConvertFile);
-BENCHMARK(BM_WriteFloor);
+BENCHMARK_CAPTURE(BM_ConvertFile, mixed, Kind::Mixed);
+BENCHMARK_CAPTURE(BM_ConvertFile, copies, Kind::Copies);
+BENCHMARK_CAPTURE(BM_ConvertFile, small, Kind::Small);
+BENCHMARK_CAPTURE(BM_WriteFloor, large, kBmpBytes);
+BENCHMARK_CAPTURE(BM_WriteFloor, small, kBmpHeaderBytes + RowBytes(64) * 48);
 
 // Keeps each benchmark's time per iteration so the ratios to the floors can be printed
 // after the table.
@@ -185,14 +194,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 return;
             }
             const double r = a->second / b->second;
-            std::printf("%-24s %5.2f x %-16s (target <= %.1f): %s\n", name, r, floor, target,
+            std::printf("%-24s %5.2f x %-20s (target <= %.1f): %s\n", name, r, floor, target,
                         r <= target ? "met" : "MISSED");
         };
         ratio("BM_DecodeMoe/runs", "BM_MemcpyFloor", 3.0);
         ratio("BM_DecodeMoe/mixed", "BM_MemcpyFloor", 3.0);
         ratio("BM_DecodeMoe/copies", "BM_MemcpyFloor", 3.0);
         ratio("BM_DecodeMoe/speckled", "BM_MemcpyFloor", 5.0);
-        ratio("BM_ConvertFile", "BM_WriteFloor", 1.5);
+        ratio("BM_ConvertFile/mixed", "BM_WriteFloor/large", 1.5);
+        ratio("BM_ConvertFile/copies", "BM_WriteFloor/large", 1.5);
+        ratio("BM_ConvertFile/small", "BM_WriteFloor/small", 1.5);
     }
 
   private:

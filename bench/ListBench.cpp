@@ -35,6 +35,7 @@
 #include "support/TempDir.h"
 #include "support/TestDrives.h"
 #include "support/Wait.h"
+#include "support/Widgets.h"
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 #include "vcl/FileListBox.h"
@@ -130,7 +131,7 @@ void Fill(const std::vector<fs::path>& folders) {
     list->SetMultiSelect(true);
     list->SetMask("*.moe");
     form.Show();
-    if (!QTest::qWaitForWindowExposed(form.Widget())) {
+    if (!QTest::qWaitForWindowExposed(vcltest::WidgetOf(&form))) {
         Fail("the list's form did not come up");
     }
     std::printf("The fill: a folder read into the shown list, best of %d\n", kRounds);
@@ -160,7 +161,7 @@ int StartUpChild(Clock::time_point entered, int expected) {
     Application->SetTitle("ミナトリウム ビットマップコンバータ");
     Application->CreateForm(MainWindow);
     MainWindow->Show();
-    if (!QTest::qWaitForWindowExposed(MainWindow->Widget())) {
+    if (!QTest::qWaitForWindowExposed(vcltest::WidgetOf(MainWindow))) {
         Fail("the window did not come up");
     }
     QCoreApplication::processEvents();  // the list's layout and first paint
@@ -309,7 +310,7 @@ void RunStartBench(const fs::path& folder) {
     vcltest::UseDrives({{root.string(), "BENCH"}}, folder.string());
     Application->CreateForm(MainWindow);
     MainWindow->Show();
-    if (!QTest::qWaitForWindowExposed(MainWindow->Widget())) {
+    if (!QTest::qWaitForWindowExposed(vcltest::WidgetOf(MainWindow))) {
         Fail("the window did not come up");
     }
     TFileListBox& files = *MainWindow->FileList;
@@ -317,7 +318,7 @@ void RunStartBench(const fs::path& folder) {
         Fail("the window does not list the folder's files");
     }
     // Every other entry, as Ctrl+clicks leave it: one range each.
-    auto* list = qobject_cast<QListWidget*>(files.Widget());
+    auto* list = qobject_cast<QListWidget*>(vcltest::WidgetOf(&files));
     QItemSelection every;
     for (int row = 0; row < kRunEntries; row += 2) {
         const QModelIndex index = list->model()->index(row, 0);

@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 #include "support/TestDrives.h"
 #include "support/Wait.h"
+#include "support/Widgets.h"
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 
@@ -159,11 +160,11 @@ TMainWindow& OpenWindow() {
     vcltest::UseDrives({{folder.string(), "BENCH"}}, folder.string());
     Application->CreateForm(MainWindow);
     MainWindow->Show();
-    if (!QTest::qWaitForWindowExposed(MainWindow->Widget())) {
+    if (!QTest::qWaitForWindowExposed(vcltest::WidgetOf(MainWindow))) {
         Fail("the window did not come up");
     }
     QTest::qWait(20);  // the drive boxes' first reports
-    qobject_cast<QListWidget*>(MainWindow->FileList->Widget())->selectAll();
+    qobject_cast<QListWidget*>(vcltest::WidgetOf(MainWindow->FileList))->selectAll();
     if (MainWindow->FileList->Directory() != folder.string() ||
         MainWindow->FileList->SelCount() != kFiles) {
         Fail("the window does not list the bench's files");

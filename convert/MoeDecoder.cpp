@@ -45,9 +45,9 @@ class RunPattern {
   public:
     explicit RunPattern(const std::uint8_t* pixel) {
         const std::uint64_t v = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
-        w0_ = v | (v << 24) | (v << 48);                     // s mod 3 == 0
-        w1_ = (v >> 16) | (v << 8) | (v << 32) | (v << 56);  // s mod 3 == 2
-        w2_ = (v >> 8) | (v << 16) | (v << 40);              // s mod 3 == 1
+        w0_ = v * 0x0001000001000001;  // v | v << 24 | v << 48: s mod 3 == 0
+        w1_ = (w0_ << 8) | (v >> 16);  // s mod 3 == 2
+        w2_ = (w0_ << 16) | (v >> 8);  // s mod 3 == 1
     }
 
     void Fill(std::uint8_t* dst, std::size_t pixels) const {
@@ -166,35 +166,26 @@ void StoreBlock(std::uint8_t* dst, const std::uint8_t* code, std::uint64_t mask)
     Store64(dst + 40, Choose(mask, Load64(pixels + 40), w2));
 }
 
-}  // namespace
+using moe_detail::Cursor;
 
-template <typename Write>
-void MoeDecoder::Put(std::size_t count, const Write& write) {
-    constexpr auto canvasEnd = static_cast<std::int64_t>(kCanvasBytes);
-    std::size_t done = 0;
-    while (done < count) {
-        if (o_ >= canvasEnd) {
-            End();
-            return;
-        }
-        const std::size_t n =
-            std::min({count - done, static_cast<std::size_t>(canvasEnd - o_) / kPixelBytes,
-                      static_cast<std::size_t>(rowEnd_ - o_) / kPixelBytes});
-        write(canvas_ + o_, done, n);
-        o_ += static_cast<std::int64_t>(n * kPixelBytes);
-        done += n;
-        if (o_ == rowEnd_) {
-            o_ += rowStep_;
-            StartRow();
-        }
-    }
+// The functions below work on a Cursor that is a local of the caller's: every store through
+// the canvas could alias a member of an object reached by pointer and force its reload.
+#define MOE_INLINE [[gnu::always_inline]] inline
+
+MOE_INLINE void StartRow(Cursor& c) {
+    c.rowEnd = c.rowSpan != 0 ? c.o + c.rowSpan : INT64_MAX;
+    // A block written ahead is safe only where nothing was written yet, that is while the
+    // position never moves back (rows wider than the canvas overlap the next ones). The
+    // limit also keeps blocks to positions before the picture's end.
+    c.blockLimit = c.rowStep >= 0 ? std::min({c.rowEnd, static_cast<std::int64_t>(kCanvasBytes) + 1,
+                                              c.end + static_cast<std::int64_t>(kBlockBytes)})
+                                  : 0;
 }
 
-void MoeDecoder::Start(MoeHeader header) {
-    started_ = true;
-    end_ = static_cast<std::int64_t>(header.SignedHeight()) * kCanvasRowBytes;
-    if (end_ <= 0) {
-        ended_ = true;
+void Start(Cursor& c, MoeHeader header) {
+    c.end = static_cast<std::int64_t>(header.SignedHeight()) * kCanvasRowBytes;
+    if (c.end <= 0) {
+        c.ended = true;
         return;
     }
     // A 16-bit column counter ends the row when, read as signed, it equals width - 1:
@@ -203,92 +194,119 @@ void MoeDecoder::Start(MoeHeader header) {
     // equals.
     const int width = header.SignedWidth();
     const int last = width - 1;
-    rowSpan_ = last >= INT16_MIN
-                   ? static_cast<std::int64_t>(static_cast<std::uint16_t>(last) + 1) * kPixelBytes
-                   : 0;
-    rowStep_ = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
-    StartRow();
+    c.rowSpan = last >= INT16_MIN
+                    ? static_cast<std::int64_t>(static_cast<std::uint16_t>(last) + 1) * kPixelBytes
+                    : 0;
+    c.rowStep = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
+    StartRow(c);
 }
 
-void MoeDecoder::StartRow() {
-    rowEnd_ = rowSpan_ != 0 ? o_ + rowSpan_ : INT64_MAX;
-    // A block written ahead is safe only where nothing was written yet, that is while the
-    // position never moves back (rows wider than the canvas overlap the next ones).
-    blockLimit_ =
-        rowStep_ >= 0 ? std::min(rowEnd_, static_cast<std::int64_t>(kCanvasBytes) + 1) : 0;
-}
-
-void MoeDecoder::EndIfDone() {
-    // Past the canvas end no pixel can land any more: the rest would change nothing.
-    if (o_ >= end_ || o_ >= static_cast<std::int64_t>(kCanvasBytes)) {
-        End();
-    }
-}
-
-void MoeDecoder::End() {
-    ended_ = true;
+MOE_INLINE void End(Cursor& c) {
+    c.ended = true;
     // The bytes a last block stored past the final pixel were zero before.
-    if (dirtyEnd_ > o_) {
-        std::memset(canvas_ + o_, 0, static_cast<std::size_t>(dirtyEnd_ - o_));
+    if (c.dirtyEnd > c.o) {
+        std::memset(c.canvas + c.o, 0, static_cast<std::size_t>(c.dirtyEnd - c.o));
     }
-    dirtyEnd_ = 0;
+    c.dirtyEnd = 0;
 }
 
-void MoeDecoder::DecodeCode(const std::uint8_t* code, std::size_t available) {
+// Ends decoding after a code that reached the picture's end or the canvas end (past which
+// no pixel can land any more: the rest would change nothing).
+MOE_INLINE void EndIfDone(Cursor& c) {
+    if (c.o >= c.end || c.o >= static_cast<std::int64_t>(kCanvasBytes)) {
+        End(c);
+    }
+}
+
+// Puts out `count` pixels; write(dst, first, n) stores the code's pixels first .. first + n
+// - 1 at dst. Handles row ends and the canvas end.
+template <typename Write>
+MOE_INLINE void Put(Cursor& c, std::size_t count, const Write& write) {
+    constexpr auto canvasEnd = static_cast<std::int64_t>(kCanvasBytes);
+    const auto bytes = static_cast<std::int64_t>(count * kPixelBytes);
+    if (c.o + bytes < c.rowEnd && c.o + bytes <= canvasEnd) {
+        write(c.canvas + c.o, 0, count);  // the common case: inside the row and the canvas
+        c.o += bytes;
+        return;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        if (c.o >= canvasEnd) {
+            End(c);
+            return;
+        }
+        const std::size_t n =
+            std::min({count - done, static_cast<std::size_t>(canvasEnd - c.o) / kPixelBytes,
+                      static_cast<std::size_t>(c.rowEnd - c.o) / kPixelBytes});
+        write(c.canvas + c.o, done, n);
+        c.o += static_cast<std::int64_t>(n * kPixelBytes);
+        done += n;
+        if (c.o == c.rowEnd) {
+            c.o += c.rowStep;
+            StartRow(c);
+        }
+    }
+}
+
+// One code of `available` bytes at `code` (all of it unless the file was cut).
+MOE_INLINE void DecodeCode(Cursor& c, const std::uint8_t* code, std::size_t available) {
     const unsigned control = code[0];
     if (control > 0x80) {
         // A copy cut off by the end of the file still puts out its whole pixels.
         const std::size_t whole = std::min<std::size_t>(control - 0x80, (available - 1) / 3);
-        Put(whole, [code](std::uint8_t* dst, std::size_t first, std::size_t n) {
+        Put(c, whole, [code](std::uint8_t* dst, std::size_t first, std::size_t n) {
             CopyPixels(dst, code + 1 + first * kPixelBytes, n);
         });
     } else if (available >= 1 + kPixelBytes) {
         const RunPattern pattern(code + 1);
-        Put(control,
+        Put(c, control,
             [&pattern](std::uint8_t* dst, std::size_t, std::size_t n) { pattern.Fill(dst, n); });
     }
+    EndIfDone(c);
 }
 
-const std::uint8_t* MoeDecoder::DecodeCodes(const std::uint8_t* pos, const std::uint8_t* end) {
+// Decodes whole codes from [pos, end); returns where the first incomplete one begins.
+const std::uint8_t* DecodeCodes(Cursor& state, const std::uint8_t* pos, const std::uint8_t* end) {
     constexpr auto block = static_cast<std::ptrdiff_t>(kBlockBytes);
-    while (!ended_) {
-        // Short codes as blocks while the block stays inside the row, the picture and the
-        // piece. No branch depends on the kind of code.
-        if (end - pos > block) {
-            const std::uint8_t* const blockEnd = end - block;
-            const std::int64_t limit = std::min(blockLimit_ - block, end_);
-            std::int64_t o = o_;
-            while (pos < blockEnd && o < limit) {
-                const unsigned control = pos[0];
-                const unsigned copy = control > 0x80;
-                const unsigned count = control - (copy << 7);
-                if (count > kBlockPixels) {
-                    break;
-                }
-                StoreBlock(canvas_ + o, pos, 0 - static_cast<std::uint64_t>(copy));
-                dirtyEnd_ = o + block;
-                o += count * kPixelBytes;
-                pos += kCodeBytes[control];
-            }
-            o_ = o;
-            EndIfDone();
-            if (ended_) {
-                break;
-            }
-        }
-        if (pos == end) {
-            break;
-        }
-        const std::size_t bytes = CodeBytes(pos[0]);
+    Cursor c = state;
+    while (!c.ended && pos != end) {
+        const unsigned control = pos[0];
+        const std::size_t bytes = kCodeBytes[control];
         if (static_cast<std::size_t>(end - pos) < bytes) {
             break;
         }
-        DecodeCode(pos, bytes);
+        if (control == 0) {
+            // Zero-length runs put out nothing; a stretch of them (files padded with zeros)
+            // is stepped over two codes at a time.
+            constexpr std::uint64_t kTwoControls = 0x000000FF000000FF;
+            pos += bytes;
+            while (end - pos >= 8 && (Load64(pos) & kTwoControls) == 0) {
+                pos += 2 * bytes;
+            }
+            continue;
+        }
+        const unsigned copy = control > 0x80;
+        const unsigned count = control - (copy << 7);
+        // A short code as a block, while the block stays inside the row, the picture and
+        // the piece. No branch here depends on the kind of code.
+        if (count <= kBlockPixels && end - pos > block && c.o + block < c.blockLimit) {
+            StoreBlock(c.canvas + c.o, pos, 0 - static_cast<std::uint64_t>(copy));
+            c.dirtyEnd = c.o + block;
+            c.o += count * kPixelBytes;
+            pos += bytes;
+            if (c.o >= c.end) {
+                End(c);
+            }
+            continue;
+        }
+        DecodeCode(c, pos, bytes);
         pos += bytes;
-        EndIfDone();
     }
+    state = c;
     return pos;
 }
+
+}  // namespace
 
 bool MoeDecoder::Feed(std::span<const std::uint8_t> piece) {
     const std::uint8_t* pos = piece.data();
@@ -300,7 +318,7 @@ bool MoeDecoder::Feed(std::span<const std::uint8_t> piece) {
         pos += n;
         return pending_ == wanted;
     };
-    if (ended_) {
+    if (cursor_.ended) {
         return false;
     }
     if (!started_) {
@@ -308,30 +326,30 @@ bool MoeDecoder::Feed(std::span<const std::uint8_t> piece) {
             return true;
         }
         pending_ = 0;
-        Start(MoeHeader::Read(code_.data()));
+        started_ = true;
+        Start(cursor_, MoeHeader::Read(code_.data()));
     }
-    if (pending_ > 0 && !ended_) {
+    if (pending_ > 0 && !cursor_.ended) {
         const std::size_t bytes = CodeBytes(code_[0]);
         if (!take(bytes)) {
             return true;
         }
         pending_ = 0;
-        DecodeCode(code_.data(), bytes);
-        EndIfDone();
+        DecodeCode(cursor_, code_.data(), bytes);
     }
-    pos = DecodeCodes(pos, end);
-    if (!ended_) {
+    pos = DecodeCodes(cursor_, pos, end);
+    if (!cursor_.ended) {
         take(static_cast<std::size_t>(end - pos));  // less than one code
     }
-    return !ended_;
+    return !cursor_.ended;
 }
 
 void MoeDecoder::Finish() {
-    if (!ended_ && started_ && pending_ > 0) {
-        DecodeCode(code_.data(), pending_);
+    if (!cursor_.ended && started_ && pending_ > 0) {
+        DecodeCode(cursor_, code_.data(), pending_);
     }
     pending_ = 0;
-    End();
+    End(cursor_);
 }
 
 void DecodeMoe(std::span<const std::uint8_t> file, DecodeCanvas& canvas) {

@@ -52,13 +52,33 @@ struct MoeHeader {
     }
 };
 
+namespace moe_detail {
+
+// Where a decoder stands between two pieces of a file.
+struct Cursor {
+    std::uint8_t* canvas = nullptr;
+    bool ended = false;
+    std::int64_t end = 0;      // height × 1,920: decoding ends once the position reaches it
+    std::int64_t o = 0;        // the position of the next pixel
+    std::int64_t rowEnd = 0;   // where the current row ends
+    std::int64_t rowStep = 0;  // the move at a row's end: 3 × (640 - width)
+    std::int64_t rowSpan = 0;  // the bytes of a row's pixels; 0 for a row that never ends
+    // Below this position a short code may store a whole block past its own pixels: the
+    // block stays inside the current row, which the following pixels overwrite. 0 where
+    // rows can overlap earlier ones (widths above 640).
+    std::int64_t blockLimit = 0;
+    std::int64_t dirtyEnd = 0;  // end of the last such block
+};
+
+}  // namespace moe_detail
+
 // Decodes a MOE file fed in pieces of any size, keeping only its small state between
 // them, so a file is never held whole. The canvas must be zero-filled, at least where the
 // caller reads it afterwards: only pixels are written, nothing outside the canvas, and
 // nothing is read outside the pieces.
 class MoeDecoder {
   public:
-    explicit MoeDecoder(DecodeCanvas& canvas) : canvas_(canvas.data()) {}
+    explicit MoeDecoder(DecodeCanvas& canvas) { cursor_.canvas = canvas.data(); }
 
     // The next bytes of the file. Returns false once decoding has ended: the rest of the
     // file is not needed.
@@ -70,35 +90,9 @@ class MoeDecoder {
     // The longest code: a copy of 127 pixels.
     static constexpr std::size_t kMaxCodeBytes = 1 + 127 * kPixelBytes;
 
-    void Start(MoeHeader header);
-    // Decodes whole codes from [pos, end); returns where the first incomplete one begins.
-    const std::uint8_t* DecodeCodes(const std::uint8_t* pos, const std::uint8_t* end);
-    // One code of `available` bytes at `code` (all of it unless the file was cut).
-    void DecodeCode(const std::uint8_t* code, std::size_t available);
-    void StartRow();
-    // Ends decoding after a code that reached the picture's end or the canvas end.
-    void EndIfDone();
-    void End();
-
-    // Puts out `count` pixels; write(dst, first, n) stores the code's pixels first .. first
-    // + n - 1 at dst. Handles row ends and the canvas end.
-    template <typename Write>
-    void Put(std::size_t count, const Write& write);
-
-    std::uint8_t* canvas_;
+    moe_detail::Cursor cursor_;
     bool started_ = false;
-    bool ended_ = false;
-    std::int64_t end_ = 0;      // height × 1,920: decoding ends once the position reaches it
-    std::int64_t o_ = 0;        // the position of the next pixel
-    std::int64_t rowEnd_ = 0;   // where the current row ends
-    std::int64_t rowStep_ = 0;  // the move at a row's end: 3 × (640 - width)
-    std::int64_t rowSpan_ = 0;  // the bytes of a row's pixels; 0 for a row that never ends
-    // Below this position a short code may store a whole block past its own pixels: the
-    // block stays inside the current row, which the following pixels overwrite. 0 where
-    // rows can overlap earlier ones (widths above 640).
-    std::int64_t blockLimit_ = 0;
-    std::int64_t dirtyEnd_ = 0;  // end of the last such block
-    std::size_t pending_ = 0;    // bytes of a code cut by the end of a piece
+    std::size_t pending_ = 0;  // bytes of a code cut by the end of a piece
     std::array<std::uint8_t, kMaxCodeBytes> code_{};
 };
 

@@ -32,11 +32,12 @@ class Descriptor {
     int fd_;
 };
 
-// Fills `piece` as far as the file goes; the count read, or -1 with errno set.
-ssize_t ReadPiece(int fd, std::uint8_t* piece) {
+// Fills `piece` with up to `wanted` bytes as far as the file goes; the count read, or -1
+// with errno set.
+ssize_t ReadPiece(int fd, std::uint8_t* piece, std::size_t wanted) {
     std::size_t got = 0;
-    while (got < kPieceBytes) {
-        const ssize_t n = ::read(fd, piece + got, kPieceBytes - got);
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, piece + got, wanted - got);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -62,8 +63,8 @@ constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
     return {status, error};
 }
 
-// Opens `source` for reading if it is a regular file that is not empty.
-ConvertResult OpenSource(const std::filesystem::path& source, int& fd) {
+// Opens `source` for reading if it is a regular file that is not empty, and tells its size.
+ConvertResult OpenSource(const std::filesystem::path& source, int& fd, std::uint64_t& size) {
     // O_NONBLOCK keeps a FIFO of that name from stalling the open; it is refused below.
     fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -82,6 +83,7 @@ ConvertResult OpenSource(const std::filesystem::path& source, int& fd) {
     if (info.st_size == 0) {
         return Failed(ConvertStatus::SourceEmpty);
     }
+    size = static_cast<std::uint64_t>(info.st_size);
     return {};
 }
 
@@ -103,7 +105,8 @@ void ClearPictureRows(DecodeCanvas& canvas, MoeHeader header) {
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
                           MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
     int fd = -1;
-    const ConvertResult opened = OpenSource(source, fd);
+    std::uint64_t left = 0;  // the file is read as far as its size when it was opened
+    const ConvertResult opened = OpenSource(source, fd, left);
     const Descriptor input(fd);
     if (!opened.Written()) {
         return opened;
@@ -112,7 +115,15 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
     if (piece == nullptr) {
         return Failed(ConvertStatus::OutOfMemory);
     }
-    ssize_t got = ReadPiece(input.Get(), piece);
+    const auto next = [&] {
+        const ssize_t got =
+            ReadPiece(input.Get(), piece, std::min<std::uint64_t>(left, kPieceBytes));
+        if (got > 0) {
+            left -= static_cast<std::uint64_t>(got);
+        }
+        return got;
+    };
+    ssize_t got = next();
     if (got < 0) {
         return Failed(ConvertStatus::SourceUnreadable, errno);
     }
@@ -130,7 +141,7 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
         if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) {
             return Failed(ConvertStatus::Cancelled);
         }
-        got = ReadPiece(input.Get(), piece);
+        got = next();
         if (got < 0) {
             return Failed(ConvertStatus::SourceUnreadable, errno);
         }

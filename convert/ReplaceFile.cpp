@@ -65,15 +65,39 @@ bool WriteAll(int fd, std::span<iovec> pieces) {
 // something else that is simply replaced (a link). Empty with `result` set when the
 // target must not or cannot be replaced.
 struct TargetState {
+    bool exists = false;
     std::optional<mode_t> keptMode;
 };
+
+// The permission bits a new file gets, read once from the kernel's view of the process
+// (the umask cannot be read without changing it, which other threads would see).
+std::optional<mode_t> NewFileMode() {
+    static const std::optional<mode_t> mode = []() -> std::optional<mode_t> {
+        std::FILE* status = std::fopen("/proc/self/status", "re");
+        if (status == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<mode_t> found;
+        char line[256];
+        unsigned mask = 0;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+                found = 0666 & ~static_cast<mode_t>(mask);
+                break;
+            }
+        }
+        std::fclose(status);
+        return found;
+    }();
+    return mode;
+}
 
 std::optional<TargetState> InspectTarget(const std::filesystem::path& target,
                                          ConvertResult& result) {
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return TargetState{};
+            return TargetState{false, std::nullopt};
         }
         result = Failed(ConvertStatus::OutputNotCreated, errno);
         return std::nullopt;
@@ -83,7 +107,7 @@ std::optional<TargetState> InspectTarget(const std::filesystem::path& target,
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        return TargetState{};
+        return TargetState{true, std::nullopt};
     }
     // Creating over a read-only file fails on the platform this tool came from; the user's
     // own protection of a file is kept here too.
@@ -91,7 +115,7 @@ std::optional<TargetState> InspectTarget(const std::filesystem::path& target,
         result = Failed(ConvertStatus::TargetReadOnly, errno);
         return std::nullopt;
     }
-    return TargetState{info.st_mode & 0777};
+    return TargetState{true, info.st_mode & 0777};
 }
 
 // The output file under way: unnamed until complete where the file system allows it.
@@ -132,18 +156,21 @@ class PendingFile {
 
     int Descriptor() const { return fd_; }
 
-    // Gives the complete file the target's name; 0 or the error.
-    int Publish() {
+    // Gives the complete file the target's name; 0 or the error. `replacing`: something
+    // stands at the target's name.
+    int Publish(bool replacing) {
         if (name_.empty()) {
             // An unnamed file is linked in through its descriptor. Straight to the target
             // when nothing is there, else under a temporary name that replaces it.
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) ==
-                0) {
-                return CloseLinked(target_);
-            }
-            if (errno != EEXIST) {
-                return errno;
+            if (!replacing) {
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(),
+                             AT_SYMLINK_FOLLOW) == 0) {
+                    return CloseLinked(target_);
+                }
+                if (errno != EEXIST) {
+                    return errno;
+                }
             }
             for (int attempt = 0; attempt < 64; ++attempt) {
                 std::filesystem::path name = TemporaryName(folder_);
@@ -227,13 +254,14 @@ ConvertResult ReplaceFile(const std::filesystem::path& target, std::span<iovec> 
     if (const int error = file.Create(CanLinkUnnamedFiles()); error != 0) {
         return Failed(ConvertStatus::OutputNotCreated, error);
     }
-    if (state->keptMode && ::fchmod(file.Descriptor(), *state->keptMode) != 0) {
+    if (state->keptMode && state->keptMode != NewFileMode() &&
+        ::fchmod(file.Descriptor(), *state->keptMode) != 0) {
         return Failed(ConvertStatus::WriteFailed, errno);
     }
     if (!WriteAll(file.Descriptor(), pieces)) {
         return Failed(ConvertStatus::WriteFailed, errno);
     }
-    if (const int error = file.Publish(); error != 0) {
+    if (const int error = file.Publish(state->exists); error != 0) {
         return Failed(error == ENOSPC || error == EDQUOT || error == EIO
                           ? ConvertStatus::WriteFailed
                           : ConvertStatus::OutputNotCreated,

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoder.Finish();
     }
 
-    if (c->whole != c->reference || c->pieces != c->reference) {
+    if (std::memcmp(c->whole.data(), c->reference.data(), kCanvasBytes) != 0 ||
+        std::memcmp(c->pieces.data(), c->reference.data(), kCanvasBytes) != 0) {
         std::abort();
     }
     c->reference.fill(0);

@@ -1,13 +1,16 @@
 # Sourced by the scripts that drive the real program in a virtual X server.
 # Defines: work (a fresh folder, removed on exit), program_pid (set it when the program runs),
-# fail MESSAGE, start_xvfb (exports DISPLAY) and wait_gone NAME-REGEX.
+# fail MESSAGE, start_xvfb (exports DISPLAY), start_openbox (a real window manager on it),
+# focus WINDOW, frame_of WINDOW and wait_gone NAME-REGEX.
 # The caller sets `me` (its name, for messages) first.
 
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 program_pid=""
 cleanup() {
   [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -27,6 +30,41 @@ start_xvfb() {
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# openbox with its stock settings (title bars, focus and activation as on a desktop); returns
+# once it manages the screen.
+start_openbox() {
+  mkdir -p "$work/home"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox --sm-disable \
+    >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# Gives WINDOW the keyboard: through the window manager where there is one, as a click on it
+# would; directly where there is none.
+focus() {
+  if [ -n "$wm_pid" ]; then
+    xdotool windowactivate --sync "$1"
+  else
+    xdotool windowfocus --sync "$1"
+  fi
+}
+
+# The window manager's frame around WINDOW (title bar and border), or WINDOW itself when
+# nothing frames it.
+frame_of() {
+  local window=$1 parent
+  while parent=$(xwininfo -id "$window" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        [ -n "$parent" ] && ! xwininfo -id "$parent" | grep -q '(the root window)'; do
+    window=$parent
+  done
+  echo "$window"
 }
 
 # Waits until no visible window's name matches the regex.

@@ -24,163 +24,36 @@ constexpr std::chrono::milliseconds kExitGrace{500};
 
 using W = TMainWindow;
 
-// The window's design. Labels size themselves to their captions unless AutoSize is off; the
-// sizes given are the design's.
+// The window's design, one control a line as a form file lists them, in the order of their
+// creation (a later one lies above an earlier one). Labels size themselves to their captions
+// unless AutoSize is off; the sizes given are the design's. The bar is always drawn as one
+// continuous bar.
 constexpr const char* kFace = "ＭＳ Ｐゴシック";
 
+// clang-format off
 const std::array<TControlLayout<W>, 19> kControls = {{
-    {.Field = &W::Label1,
-     .Name = "Label1",
-     .Left = 8,
-     .Top = 48,
-     .Width = 67,
-     .Height = 12,
-     .Caption = "入力フォルダ"},
-    {.Field = &W::Label2,
-     .Name = "Label2",
-     .Left = 232,
-     .Top = 48,
-     .Width = 65,
-     .Height = 12,
-     .Caption = "入力ファイル"},
-    {.Field = &W::Label3,
-     .Name = "Label3",
-     .Left = 456,
-     .Top = 48,
-     .Width = 67,
-     .Height = 12,
-     .Caption = "出力フォルダ"},
-    {.Field = &W::Label4,
-     .Name = "Label4",
-     .Left = 8,
-     .Top = 8,
-     .Width = 48,
-     .Height = 12,
-     .Caption = "変換進捗"},
-    {.Field = &W::Label5,
-     .Name = "Label5",
-     .Left = 8,
-     .Top = 408,
-     .Width = 73,
-     .Height = 12,
-     .Caption = "入力フォルダ："},
-    {.Field = &W::Label6,
-     .Name = "Label6",
-     .Left = 8,
-     .Top = 424,
-     .Width = 73,
-     .Height = 12,
-     .Caption = "出力フォルダ："},
-    {.Field = NoField<TLabel, W>,
-     .Name = "SrcFoldLabel",
-     .Left = 88,
-     .Top = 408,
-     .Width = 4,
-     .Height = 12},
-    {.Field = NoField<TLabel, W>,
-     .Name = "DstFoldLabel",
-     .Left = 88,
-     .Top = 424,
-     .Width = 4,
-     .Height = 12},
-    {.Field = &W::SrcLabel,
-     .Name = "SrcLabel",
-     .Left = 88,
-     .Top = 408,
-     .Width = 585,
-     .Height = 12,
-     .AutoSize = false},
-    {.Field = &W::DstLabel,
-     .Name = "DstLabel",
-     .Left = 88,
-     .Top = 424,
-     .Width = 585,
-     .Height = 12,
-     .AutoSize = false},
-    {.Field = &W::ExecButton,
-     .Name = "ExecButton",
-     .Left = 392,
-     .Top = 8,
-     .Width = 89,
-     .Height = 33,
-     .Caption = "変換開始",
-     .FontHeight = -16,
-     .TabOrder = 0,
-     .Event = &W::ExecButtonClick},
-    {.Field = &W::VerInfoButton,
-     .Name = "VerInfoButton",
-     .Left = 488,
-     .Top = 8,
-     .Width = 89,
-     .Height = 33,
-     .Caption = "バージョン情報",
-     .TabOrder = 1,
-     .Event = &W::VerInfoButtonClick},
-    {.Field = &W::ExitButton,
-     .Name = "ExitButton",
-     .Left = 584,
-     .Top = 8,
-     .Width = 89,
-     .Height = 33,
-     .Caption = "終了",
-     .FontHeight = -20,
-     .TabOrder = 2,
-     .Event = &W::ExitButtonClick},
-    // The bar is always drawn as one continuous bar.
-    {.Field = &W::ConvBar,
-     .Name = "ConvBar",
-     .Left = 8,
-     .Top = 24,
-     .Width = 377,
-     .Height = 17,
-     .Min = 0,
-     .Max = 100,
-     .TabOrder = 3},
-    {.Field = &W::SrcDrive,
-     .Name = "SrcDrive",
-     .Left = 8,
-     .Top = 64,
-     .Width = 217,
-     .Height = 18,
-     .TabOrder = 4,
-     .Event = &W::SrcDriveChange},
-    {.Field = &W::SrcFold,
-     .Name = "SrcFold",
-     .Left = 8,
-     .Top = 88,
-     .Width = 217,
-     .Height = 313,
-     .ItemHeight = 16,
-     .TabOrder = 5,
-     .Event = &W::SrcFoldChange},
-    {.Field = &W::DstDrive,
-     .Name = "DstDrive",
-     .Left = 456,
-     .Top = 64,
-     .Width = 217,
-     .Height = 18,
-     .TabOrder = 6,
-     .Event = &W::DstDriveChange},
-    {.Field = &W::DstFold,
-     .Name = "DstFold",
-     .Left = 456,
-     .Top = 88,
-     .Width = 217,
-     .Height = 313,
-     .ItemHeight = 16,
-     .TabOrder = 7,
-     .Event = &W::DstFoldChange},
-    {.Field = &W::FileList,
-     .Name = "FileList",
-     .Left = 232,
-     .Top = 64,
-     .Width = 217,
-     .Height = 337,
-     .ItemHeight = 12,
-     .Mask = "*.moe",
-     .MultiSelect = true,
-     .TabOrder = 8},
+//   field               name             Left Top Width Height  settings
+    {&W::Label1,         "Label1",        {  8,  48,  67,  12}, {.Caption = "入力フォルダ"}},
+    {&W::Label2,         "Label2",        {232,  48,  65,  12}, {.Caption = "入力ファイル"}},
+    {&W::Label3,         "Label3",        {456,  48,  67,  12}, {.Caption = "出力フォルダ"}},
+    {&W::Label4,         "Label4",        {  8,   8,  48,  12}, {.Caption = "変換進捗"}},
+    {&W::Label5,         "Label5",        {  8, 408,  73,  12}, {.Caption = "入力フォルダ："}},
+    {&W::Label6,         "Label6",        {  8, 424,  73,  12}, {.Caption = "出力フォルダ："}},
+    {NoField<TLabel, W>, "SrcFoldLabel",  { 88, 408,   4,  12}, {}},
+    {NoField<TLabel, W>, "DstFoldLabel",  { 88, 424,   4,  12}, {}},
+    {&W::SrcLabel,       "SrcLabel",      { 88, 408, 585,  12}, {.AutoSize = false}},
+    {&W::DstLabel,       "DstLabel",      { 88, 424, 585,  12}, {.AutoSize = false}},
+    {&W::ExecButton,     "ExecButton",    {392,   8,  89,  33}, {.Caption = "変換開始", .FontHeight = -16, .TabOrder = 0, .Event = &W::ExecButtonClick}},
+    {&W::VerInfoButton,  "VerInfoButton", {488,   8,  89,  33}, {.Caption = "バージョン情報", .TabOrder = 1, .Event = &W::VerInfoButtonClick}},
+    {&W::ExitButton,     "ExitButton",    {584,   8,  89,  33}, {.Caption = "終了", .FontHeight = -20, .TabOrder = 2, .Event = &W::ExitButtonClick}},
+    {&W::ConvBar,        "ConvBar",       {  8,  24, 377,  17}, {.Min = 0, .Max = 100, .TabOrder = 3}},
+    {&W::SrcDrive,       "SrcDrive",      {  8,  64, 217,  18}, {.TabOrder = 4, .Event = &W::SrcDriveChange}},
+    {&W::SrcFold,        "SrcFold",       {  8,  88, 217, 313}, {.ItemHeight = 16, .TabOrder = 5, .Event = &W::SrcFoldChange}},
+    {&W::DstDrive,       "DstDrive",      {456,  64, 217,  18}, {.TabOrder = 6, .Event = &W::DstDriveChange}},
+    {&W::DstFold,        "DstFold",       {456,  88, 217, 313}, {.ItemHeight = 16, .TabOrder = 7, .Event = &W::DstFoldChange}},
+    {&W::FileList,       "FileList",      {232,  64, 217, 337}, {.ItemHeight = 12, .Mask = "*.moe", .MultiSelect = true, .TabOrder = 8}},
 }};
+// clang-format on
 
 const TFormLayout<W> kLayout = {
     .Caption = "「ミナトリウム」 ビットマップコンバータ Ver1.00",
@@ -263,7 +136,7 @@ void TMainWindow::ExitAfterFileUnderWay() {
 }
 
 bool TMainWindow::WorkerExists() const {
-    return worker_.has_value() && !worker_->Finished();
+    return worker_.has_value();
 }
 
 void TMainWindow::SetPickersEnabled(bool enabled) {
@@ -312,8 +185,14 @@ void ConvThreadProc(void* window) {
 
 void TMainWindow::RunConversion() {
     Convert();
-    Synchronize([this] { RestoreIdle(); });
-    ConvFlag = false;
+    // The window back to idle, the flag cleared and the worker counted as finished in one step
+    // on the window's thread, so that a click which sees the idle window starts a new run.
+    // The worker touches the window no more after it.
+    Synchronize([this] {
+        RestoreIdle();
+        ConvFlag = false;
+        worker_.reset();
+    });
 }
 
 void TMainWindow::StepConvBar(int steps) {
@@ -343,7 +222,7 @@ void TMainWindow::Convert() {
     // more than a small file takes to convert. The last ones land with the final step.
     std::atomic<int> stepsOwed = 0;
     auto lastCall = std::chrono::steady_clock::now();
-    std::vector<std::string> failed;
+    std::vector<FailedEntry> failed;
     for (const RunEntry& entry : entries) {
         if (&entry != &entries.front() && !ConvFlag) {
             break;  // the stop request, seen between two files
@@ -354,7 +233,7 @@ void TMainWindow::Convert() {
             result = ConvertFile(entry.paths.source, entry.paths.destination, &abandonFile_);
         }
         if (!result.Written()) {
-            failed.push_back(entry.name);
+            failed.push_back({entry.name, result});
         }
         ++stepsOwed;
         const auto now = std::chrono::steady_clock::now();

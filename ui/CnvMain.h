@@ -77,7 +77,9 @@ class TMainWindow : public TForm {
     // On the window's thread: the bar at 0, the pickers enabled, the button for a new run.
     void RestoreIdle();
 
-    std::optional<TThreadHandle> worker_;    // the last run's; touched on the window's thread only
+    // The run's worker, from its start until its last step on the window's thread; touched on
+    // the window's thread only.
+    std::optional<TThreadHandle> worker_;
     std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
     std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
 };

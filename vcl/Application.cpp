@@ -3,18 +3,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QWidget>
+#include <algorithm>
 #include <future>
 #include <memory>
+#include <vector>
 
-#include "vcl/Bridge.h"
 #include "vcl/Exception.h"
 #include "vcl/Form.h"
-#include "vcl/QtText.h"
 #include "vcl/Synchronize.h"
+#include "vcl/internal/Bridge.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 TApplication* Application = nullptr;
 
@@ -36,7 +43,7 @@ void SubstituteWindowFont() {
 
 QWidget* BoxParent() {
     TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
-    return main != nullptr ? main->Widget() : nullptr;
+    return main != nullptr ? vcl::WidgetOf(main) : nullptr;
 }
 
 // Ctrl+C copies a box's caption and text, laid out as the original platform's boxes copy
@@ -51,6 +58,23 @@ void CopyOnCtrlC(QMessageBox* box) {
     });
 }
 
+// Room in a window manager's title bar besides the caption: the window's icon, up to three
+// buttons and the margins between them.
+constexpr int kTitleBarRoom = 128;
+
+// Qt sizes a box by its text alone, so a short text under a longer caption leaves the caption
+// cut off in the title bar; the original platform's boxes widen to show it. The caption is
+// measured in the box's font made bold, as title bars draw theirs.
+void FitCaption(QMessageBox* box) {
+    QFont title = box->font();
+    title.setBold(true);
+    const int need = QFontMetrics(title).horizontalAdvance(box->windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 QMessageBox* MakeBox(QMessageBox::Icon icon, const std::string& text, const std::string& caption) {
     auto* box = new QMessageBox(BoxParent());
     CopyOnCtrlC(box);
@@ -59,7 +83,28 @@ QMessageBox* MakeBox(QMessageBox::Icon icon, const std::string& text, const std:
     box->setText(vcl::ToBoxText(text));
     box->setWindowTitle(vcl::ToQString(caption));
     box->setStandardButtons(QMessageBox::Ok);
+    FitCaption(box);
     return box;
+}
+
+// The boxes of other threads that are up and waiting to be closed, oldest first.
+std::vector<QPointer<QMessageBox>> waitingBoxes;
+
+// After a modal box of the window's thread, the keyboard goes back to the box another thread
+// still waits on, not to the main window behind it, and that box comes to the top.
+void ReturnToWaitingBox() {
+    std::erase_if(waitingBoxes, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    for (auto it = waitingBoxes.rbegin(); it != waitingBoxes.rend(); ++it) {
+        QMessageBox* box = it->data();
+        if (box->isVisible()) {
+            box->raise();
+            box->activateWindow();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ok->setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+    }
 }
 
 void ShowModal(QMessageBox* box) {
@@ -68,6 +113,7 @@ void ShowModal(QMessageBox* box) {
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     delete guard.data();
+    ReturnToWaitingBox();
 }
 
 }  // namespace
@@ -140,6 +186,7 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
             }
             box->deleteLater();
         });
+        waitingBoxes.emplace_back(box);
         box->show();
     });
     waited.wait();

@@ -3,9 +3,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "vcl/Dispatch.h"
 #include "vcl/Form.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/Dispatch.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
@@ -27,17 +28,17 @@ class ButtonWidget : public QPushButton {
 
 }  // namespace
 
-TButton::TButton(TForm* Owner) : TWinControl(Owner, new ButtonWidget(Owner->Widget())) {
-    auto* button = static_cast<QPushButton*>(Widget());
+TButton::TButton(TForm* Owner) : TWinControl(Owner, new ButtonWidget(vcl::WidgetOf(Owner))) {
+    auto* button = static_cast<QPushButton*>(vcl::WidgetOf(this));
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button,
                      [this] { vcl::Dispatch([this] { vcl::Fire(OnClick, this); }); });
 }
 
 std::string TButton::Caption() const {
-    return vcl::ToStdString(static_cast<QPushButton*>(Widget())->text());
+    return vcl::ToStdString(static_cast<QPushButton*>(vcl::WidgetOf(this))->text());
 }
 
 void TButton::SetCaption(const std::string& caption) {
-    static_cast<QPushButton*>(Widget())->setText(vcl::ToQString(caption));
+    static_cast<QPushButton*>(vcl::WidgetOf(this))->setText(vcl::ToQString(caption));
 }

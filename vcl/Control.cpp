@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "vcl/Form.h"
-#include "vcl/QtFont.h"
+#include "vcl/internal/QtFont.h"
 
 TControl::TControl(TForm* form, QWidget* widget) : TComponent(form), widget_(widget) {}
 

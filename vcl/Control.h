@@ -6,6 +6,10 @@
 class QWidget;
 class TForm;
 
+namespace vcl {
+struct WidgetAccess;
+}
+
 // A control on a form: owned by the form and drawn in its client area. Geometry is in the
 // form's client coordinates, in pixels.
 class TControl : public TComponent {
@@ -26,14 +30,12 @@ class TControl : public TComponent {
     TFont Font() const;
     void SetFont(const TFont& font);
 
-    // The toolkit widget behind the control, for the layer and for tests.
-    QWidget* Widget() const { return widget_; }
-
   protected:
     // Takes ownership of `widget`, which must be a child of the form's widget.
     TControl(TForm* form, QWidget* widget);
 
   private:
+    friend struct vcl::WidgetAccess;  // the toolkit widget is the layer's own
     QWidget* widget_;
 };
 

@@ -8,13 +8,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "vcl/Dispatch.h"
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
-#include "vcl/Folders.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/Dispatch.h"
+#include "vcl/internal/DriveTable.h"
+#include "vcl/internal/Folders.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -68,13 +70,13 @@ std::vector<std::string> PathFromRoot(const std::string& folder) {
 }  // namespace
 
 TDirectoryListBox::TDirectoryListBox(TForm* Owner)
-    : TWinControl(Owner, new FolderListWidget(Owner->Widget(),
+    : TWinControl(Owner, new FolderListWidget(vcl::WidgetOf(Owner),
                                               [this](QListWidgetItem* item) {
                                                   const std::string folder = vcl::ItemBytes(item);
                                                   vcl::Dispatch([&] { Enter(folder); });
                                               })),
-      delegate_(new vcl::ItemDelegate(Widget())) {
-    QListWidget* list = List(Widget());
+      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))) {
+    QListWidget* list = List(vcl::WidgetOf(this));
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -103,7 +105,7 @@ int TDirectoryListBox::ItemHeight() const {
 
 void TDirectoryListBox::SetItemHeight(int height) {
     delegate_->SetItemHeight(height);
-    List(Widget())->doItemsLayout();
+    List(vcl::WidgetOf(this))->doItemsLayout();
 }
 
 void TDirectoryListBox::Enter(const std::string& folder) {
@@ -123,7 +125,7 @@ void TDirectoryListBox::Show(const std::string& folder,
                              const std::vector<std::string>& subFolders) {
     directory_ = folder;
     vcl::RememberFolder(folder);
-    QListWidget* list = List(Widget());
+    QListWidget* list = List(vcl::WidgetOf(this));
     list->clear();
     const QStyle* style = list->style();
     const std::vector<std::string> path = PathFromRoot(folder);

@@ -5,11 +5,13 @@
 #include <QStyle>
 #include <functional>
 
-#include "vcl/Dispatch.h"
 #include "vcl/Drives.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/Dispatch.h"
+#include "vcl/internal/DriveTable.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ QComboBox* Combo(QWidget* widget) {
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(TForm* Owner)
-    : TWinControl(Owner, new DriveComboWidget(Owner->Widget(), [this] {
+    : TWinControl(Owner, new DriveComboWidget(vcl::WidgetOf(Owner), [this] {
                       vcl::Dispatch([this] { vcl::Fire(OnChange, this); });
                   })) {
-    QComboBox* combo = Combo(Widget());
+    QComboBox* combo = Combo(vcl::WidgetOf(this));
     const QIcon icon = combo->style()->standardIcon(QStyle::SP_DriveHDIcon);
     const std::string start = vcl::DriveOf(vcl::StartFolder());
     for (const TDrive& drive : vcl::Drives()) {
@@ -57,5 +59,5 @@ TDriveComboBox::TDriveComboBox(TForm* Owner)
 }
 
 std::string TDriveComboBox::Drive() const {
-    return Combo(Widget())->currentData(vcl::kBytesRole).toByteArray().toStdString();
+    return Combo(vcl::WidgetOf(this))->currentData(vcl::kBytesRole).toByteArray().toStdString();
 }

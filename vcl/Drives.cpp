@@ -8,8 +8,9 @@
 #include <system_error>
 
 #include "vcl/Exception.h"
-#include "vcl/Folders.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/DriveTable.h"
+#include "vcl/internal/Folders.h"
+#include "vcl/internal/QtText.h"
 
 namespace {
 

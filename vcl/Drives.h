@@ -34,18 +34,3 @@ std::unique_ptr<TDriveSource> SystemDrives();
 // afresh. Until the first call the system's drives are used. Tests install drives of their own
 // here.
 void UseDriveSource(std::unique_ptr<TDriveSource> source);
-
-namespace vcl {
-
-// The drives, sorted by root.
-const std::vector<TDrive>& Drives();
-// The folder the process started in, as a full path.
-const std::string& StartFolder();
-// The root of the drive that holds `folder` (a full path), or "" when no drive does.
-std::string DriveOf(const std::string& folder);
-// The folder that drive `root` remembers; its root if nothing was entered there yet.
-std::string CurrentFolderOf(const std::string& root);
-// Makes `folder` the current folder of its drive.
-void RememberFolder(const std::string& folder);
-
-}  // namespace vcl

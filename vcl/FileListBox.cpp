@@ -4,10 +4,12 @@
 
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
-#include "vcl/Folders.h"
 #include "vcl/Form.h"
-#include "vcl/ListItems.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/DriveTable.h"
+#include "vcl/internal/Folders.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 QListWidget* List(QWidget* widget) {
@@ -16,10 +18,10 @@ QListWidget* List(QWidget* widget) {
 }  // namespace
 
 TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
-    : TWinControl(Owner, new QListWidget(Owner->Widget())),
+    : TWinControl(Owner, new QListWidget(vcl::WidgetOf(Owner))),
       mask_(mask),
-      delegate_(new vcl::ItemDelegate(Widget())) {
-    QListWidget* list = List(Widget());
+      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))) {
+    QListWidget* list = List(vcl::WidgetOf(this));
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,8 +71,9 @@ void TFileListBox::SetMask(const std::string& mask) {
 
 void TFileListBox::SetMultiSelect(bool multiSelect) {
     multiSelect_ = multiSelect;
-    List(Widget())->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
-                                                 : QAbstractItemView::SingleSelection);
+    List(vcl::WidgetOf(this))
+        ->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
 }
 
 int TFileListBox::ItemHeight() const {
@@ -79,11 +82,11 @@ int TFileListBox::ItemHeight() const {
 
 void TFileListBox::SetItemHeight(int height) {
     delegate_->SetItemHeight(height);
-    List(Widget())->doItemsLayout();
+    List(vcl::WidgetOf(this))->doItemsLayout();
 }
 
 int TFileListBox::ItemCount() const {
-    return List(Widget())->count();
+    return List(vcl::WidgetOf(this))->count();
 }
 
 std::string TFileListBox::Item(int index) const {
@@ -105,7 +108,8 @@ const std::vector<bool>& TFileListBox::SelectedRows() const {
         // Asking the list row by row would test each row against every selected range.
         selectedRows_.assign(static_cast<std::size_t>(ItemCount()), false);
         selCount_ = 0;
-        for (const QModelIndex& index : List(Widget())->selectionModel()->selectedIndexes()) {
+        for (const QModelIndex& index :
+             List(vcl::WidgetOf(this))->selectionModel()->selectedIndexes()) {
             if (!selectedRows_[static_cast<std::size_t>(index.row())]) {
                 selectedRows_[static_cast<std::size_t>(index.row())] = true;
                 ++selCount_;
@@ -124,7 +128,7 @@ void TFileListBox::Show(const std::string& folder, std::vector<std::string> name
     for (const std::string& name : names) {
         texts.push_back(vcl::ToQString(name));
     }
-    QListWidget* list = List(Widget());
+    QListWidget* list = List(vcl::WidgetOf(this));
     list->clear();
     names_ = std::move(names);
     list->addItems(texts);  // all rows in one insertion

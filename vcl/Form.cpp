@@ -8,9 +8,10 @@
 
 #include "vcl/Application.h"
 #include "vcl/Control.h"
-#include "vcl/Dispatch.h"
-#include "vcl/QtFont.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/Dispatch.h"
+#include "vcl/internal/QtFont.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void TForm::Show() {
     }
     shown_ = true;
     for (TWinControl* control : TabOrdered()) {
-        QWidget* w = control->Widget();
+        QWidget* w = vcl::WidgetOf(control);
         if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0) {
             w->setFocus(Qt::TabFocusReason);
             break;
@@ -163,6 +164,6 @@ std::vector<TWinControl*> TForm::TabOrdered() const {
 void TForm::UpdateTabOrder() {
     const std::vector<TWinControl*> order = TabOrdered();
     for (size_t i = 1; i < order.size(); ++i) {
-        QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+        QWidget::setTabOrder(vcl::WidgetOf(order[i - 1]), vcl::WidgetOf(order[i]));
     }
 }

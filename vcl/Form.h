@@ -10,6 +10,10 @@
 class QWidget;
 class TWinControl;
 
+namespace vcl {
+struct WidgetAccess;
+}
+
 // bsSizeable: the user may resize the window; bsSingle: its size is fixed.
 enum TFormBorderStyle { bsSizeable, bsSingle };
 
@@ -58,10 +62,9 @@ class TForm : public TComponent {
     void Close();
     TCloseQueryEvent OnCloseQuery;
 
-    QWidget* Widget() const { return widget_; }
-
   private:
     friend class TWinControl;
+    friend struct vcl::WidgetAccess;  // the toolkit window is the layer's own
     // The controls in the tab order, lowest TabOrder first.
     std::vector<TWinControl*> TabOrdered() const;
     // Lays Tab's path through the controls by their TabOrder.

@@ -3,13 +3,18 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include "vcl/Form.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
+#include "vcl/internal/TextLine.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 
-// Sizes itself again when its font changes, as an auto-sized label must.
+// Sizes itself again when its font changes, as an auto-sized label must, and draws its line
+// of text at the layer's place for it (vcl/internal/TextLine.h), cut off at its edges.
 class LabelWidget : public QLabel {
   public:
     LabelWidget(QWidget* parent, std::function<void()> fontChanged)
@@ -23,6 +28,17 @@ class LabelWidget : public QLabel {
         }
     }
 
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFont drawn = vcl::CellFont(font());
+        painter.setFont(drawn);
+        // The style puts the top of the font's own line at the box's top.
+        QRect box = contentsRect();
+        box.setTop(box.top() + vcl::LineOf(drawn).baseline - QFontMetrics(drawn).ascent());
+        style()->drawItemText(&painter, box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
+
   private:
     std::function<void()> fontChanged_;
 };
@@ -30,19 +46,19 @@ class LabelWidget : public QLabel {
 }  // namespace
 
 TLabel::TLabel(TForm* Owner)
-    : TControl(Owner, new LabelWidget(Owner->Widget(), [this] { FitText(); })) {
-    auto* label = static_cast<QLabel*>(Widget());
+    : TControl(Owner, new LabelWidget(vcl::WidgetOf(Owner), [this] { FitText(); })) {
+    auto* label = static_cast<QLabel*>(vcl::WidgetOf(this));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 std::string TLabel::Caption() const {
-    return vcl::ToStdString(static_cast<QLabel*>(Widget())->text());
+    return vcl::ToStdString(static_cast<QLabel*>(vcl::WidgetOf(this))->text());
 }
 
 void TLabel::SetCaption(const std::string& caption) {
-    static_cast<QLabel*>(Widget())->setText(vcl::ToQString(caption));
+    static_cast<QLabel*>(vcl::WidgetOf(this))->setText(vcl::ToQString(caption));
     FitText();
 }
 
@@ -55,7 +71,7 @@ void TLabel::FitText() {
     if (!autoSize_) {
         return;
     }
-    auto* label = static_cast<QLabel*>(Widget());
-    const QFontMetrics metrics(label->font());
-    label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+    auto* label = static_cast<QLabel*>(vcl::WidgetOf(this));
+    const QFont drawn = vcl::CellFont(label->font());
+    label->resize(QFontMetrics(drawn).horizontalAdvance(label->text()), vcl::LineOf(drawn).height);
 }

@@ -17,9 +17,30 @@
 #include "vcl/Label.h"
 #include "vcl/ProgressBar.h"
 
-// One control. `Field` is the form's member that receives it and also says its kind; a
-// control with no member of its own takes a null member of its kind (NoField). Settings that
-// do not belong to the kind are ignored; an event on a kind that has none raises Exception.
+// Where a control lies in the form's client area, in pixels.
+struct TBounds {
+    int Left, Top, Width, Height;
+};
+
+// What a control is set to besides its place. Settings that do not belong to its kind are
+// ignored; an event on a kind that has none raises Exception.
+template <class Form>
+struct TControlSettings {
+    const char* Caption = "";  // labels and buttons
+    int FontHeight = 0;        // 0: the form's font; else the form's face at this height
+    bool AutoSize = true;      // labels
+    int ItemHeight = 0;        // folder and file lists; 0 keeps the list's own
+    const char* Mask = "*";    // file lists
+    bool MultiSelect = false;  // file lists
+    int Min = 0, Max = 100;    // progress bars
+    int TabOrder = -1;         // windowed controls; -1: outside the tab order
+    // OnClick of a button, OnChange of a drive or folder picker; other kinds take none.
+    void (Form::*Event)(TObject* Sender) = nullptr;
+};
+
+// One control, one line of a form's design: `Field` is the form's member that receives it
+// and also says its kind; a control with no member of its own takes a null member of its kind
+// (NoField).
 template <class Form>
 struct TControlLayout {
     using Handler = void (Form::*)(TObject* Sender);
@@ -30,17 +51,8 @@ struct TControlLayout {
                  FieldOf<TDirectoryListBox>, FieldOf<TFileListBox>>
         Field;
     const char* Name;
-    int Left, Top, Width, Height;
-    const char* Caption = "";  // labels and buttons
-    int FontHeight = 0;        // 0: the form's font; else the form's face at this height
-    bool AutoSize = true;      // labels
-    int ItemHeight = 0;        // folder and file lists; 0 keeps the list's own
-    const char* Mask = "*";    // file lists
-    bool MultiSelect = false;  // file lists
-    int Min = 0, Max = 100;    // progress bars
-    int TabOrder = -1;         // windowed controls; -1: outside the tab order
-    // OnClick of a button, OnChange of a drive or folder picker; other kinds take none.
-    Handler Event = nullptr;
+    TBounds Bounds;
+    TControlSettings<Form> Settings;
 };
 
 template <class Control, class Form>
@@ -72,45 +84,45 @@ struct ControlOf<Control * Form::*> {
 };
 
 template <class Form>
-void ApplySettings(TLabel& label, const TControlLayout<Form>& row) {
-    label.SetAutoSize(row.AutoSize);
-    label.SetCaption(row.Caption);
+void ApplySettings(TLabel& label, const TControlSettings<Form>& settings) {
+    label.SetAutoSize(settings.AutoSize);
+    label.SetCaption(settings.Caption);
 }
 
 template <class Form>
-void ApplySettings(TButton& button, const TControlLayout<Form>& row) {
-    button.SetCaption(row.Caption);
+void ApplySettings(TButton& button, const TControlSettings<Form>& settings) {
+    button.SetCaption(settings.Caption);
 }
 
 template <class Form>
-void ApplySettings(TProgressBar& bar, const TControlLayout<Form>& row) {
-    bar.SetMin(row.Min);
-    bar.SetMax(row.Max);
+void ApplySettings(TProgressBar& bar, const TControlSettings<Form>& settings) {
+    bar.SetMin(settings.Min);
+    bar.SetMax(settings.Max);
 }
 
 template <class Form>
-void ApplySettings(TDriveComboBox&, const TControlLayout<Form>&) {}
+void ApplySettings(TDriveComboBox&, const TControlSettings<Form>&) {}
 
 template <class Form>
-void ApplySettings(TDirectoryListBox& list, const TControlLayout<Form>& row) {
-    if (row.ItemHeight > 0) {
-        list.SetItemHeight(row.ItemHeight);
+void ApplySettings(TDirectoryListBox& list, const TControlSettings<Form>& settings) {
+    if (settings.ItemHeight > 0) {
+        list.SetItemHeight(settings.ItemHeight);
     }
 }
 
 template <class Form>
-void ApplySettings(TFileListBox& list, const TControlLayout<Form>& row) {
-    if (row.ItemHeight > 0) {
-        list.SetItemHeight(row.ItemHeight);
+void ApplySettings(TFileListBox& list, const TControlSettings<Form>& settings) {
+    if (settings.ItemHeight > 0) {
+        list.SetItemHeight(settings.ItemHeight);
     }
-    list.SetMultiSelect(row.MultiSelect);
+    list.SetMultiSelect(settings.MultiSelect);
 }
 
 // A file list takes its mask as it is made, so that it reads its folder only once.
 template <class Control, class Form>
-Control* MakeControl(Form& form, const TControlLayout<Form>& row) {
+Control* MakeControl(Form& form, const TControlSettings<Form>& settings) {
     if constexpr (std::is_same_v<Control, TFileListBox>) {
-        return new TFileListBox(&form, row.Mask);
+        return new TFileListBox(&form, settings.Mask);
     } else {
         return new Control(&form);
     }
@@ -149,19 +161,21 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
         std::visit(
             [&](auto field) {
                 using Control = typename vcl::ControlOf<decltype(field)>::type;
-                auto* control = vcl::MakeControl<Control>(form, row);
+                const TControlSettings<Form>& settings = row.Settings;
+                auto* control = vcl::MakeControl<Control>(form, settings);
                 control->SetName(row.Name);
-                control->SetBounds(row.Left, row.Top, row.Width, row.Height);
-                if (row.FontHeight != 0) {
-                    control->SetFont(TFont{font.Name, row.FontHeight});
+                control->SetBounds(row.Bounds.Left, row.Bounds.Top, row.Bounds.Width,
+                                   row.Bounds.Height);
+                if (settings.FontHeight != 0) {
+                    control->SetFont(TFont{font.Name, settings.FontHeight});
                 }
-                vcl::ApplySettings(*control, row);
+                vcl::ApplySettings(*control, settings);
                 if constexpr (std::is_base_of_v<TWinControl, Control>) {
-                    if (row.TabOrder >= 0) {
-                        control->SetTabOrder(row.TabOrder);
+                    if (settings.TabOrder >= 0) {
+                        control->SetTabOrder(settings.TabOrder);
                     }
                 }
-                vcl::BindEvent(form, *control, row.Event);
+                vcl::BindEvent(form, *control, settings.Event);
                 if (field != nullptr) {
                     form.*field = control;
                 }

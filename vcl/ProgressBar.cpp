@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vcl/Form.h"
+#include "vcl/internal/Widgets.h"
 
 namespace {
 QProgressBar* Bar(QWidget* widget) {
@@ -11,35 +12,36 @@ QProgressBar* Bar(QWidget* widget) {
 }
 }  // namespace
 
-TProgressBar::TProgressBar(TForm* Owner) : TWinControl(Owner, new QProgressBar(Owner->Widget())) {
-    Bar(Widget())->setTextVisible(false);
-    Bar(Widget())->setRange(0, 100);
-    Bar(Widget())->setValue(0);
+TProgressBar::TProgressBar(TForm* Owner)
+    : TWinControl(Owner, new QProgressBar(vcl::WidgetOf(Owner))) {
+    Bar(vcl::WidgetOf(this))->setTextVisible(false);
+    Bar(vcl::WidgetOf(this))->setRange(0, 100);
+    Bar(vcl::WidgetOf(this))->setValue(0);
 }
 
 int TProgressBar::Min() const {
-    return Bar(Widget())->minimum();
+    return Bar(vcl::WidgetOf(this))->minimum();
 }
 int TProgressBar::Max() const {
-    return Bar(Widget())->maximum();
+    return Bar(vcl::WidgetOf(this))->maximum();
 }
 int TProgressBar::Position() const {
-    return Bar(Widget())->value();
+    return Bar(vcl::WidgetOf(this))->value();
 }
 
 // Qt would reset or ignore a value outside the range; the bar holds it at the end instead.
 void TProgressBar::SetMin(int min) {
     const int position = Position();
-    Bar(Widget())->setMinimum(min);
+    Bar(vcl::WidgetOf(this))->setMinimum(min);
     SetPosition(position);
 }
 
 void TProgressBar::SetMax(int max) {
     const int position = Position();
-    Bar(Widget())->setMaximum(max);
+    Bar(vcl::WidgetOf(this))->setMaximum(max);
     SetPosition(position);
 }
 
 void TProgressBar::SetPosition(int position) {
-    Bar(Widget())->setValue(std::clamp(position, Min(), Max()));
+    Bar(vcl::WidgetOf(this))->setValue(std::clamp(position, Min(), Max()));
 }

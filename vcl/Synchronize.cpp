@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 
-#include "vcl/Bridge.h"
 #include "vcl/Exception.h"
+#include "vcl/internal/Bridge.h"
 
 namespace vcl {
 namespace {

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "vcl/Dispatch.h"
+#include "vcl/internal/Dispatch.h"
 #include "vcl/Process.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "MainWindowTest.h"
 #include "support/Input.h"
+#include "support/Widgets.h"
 
 namespace {
 
@@ -74,12 +75,12 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
     EXPECT_EQ(window->BorderStyle(), bsSingle);
     EXPECT_EQ(window->BorderIcons(), biSystemMenu | biMinimize);
     EXPECT_EQ(window->Font(), (TFont{"ＭＳ Ｐゴシック", -12}));
-    EXPECT_EQ(QFontInfo(window->Widget()->font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(vcltest::WidgetOf(window)->font()).family(), QStringLiteral("IPAPGothic"));
 
     // Every control, in the order of creation, which is also the order of the window's child
     // widgets and so their stacking order.
     ASSERT_EQ(window->ComponentCount(), static_cast<int>(std::size(kDesign)));
-    const QObjectList children = window->Widget()->children();
+    const QObjectList children = vcltest::WidgetOf(window)->children();
     std::vector<QObject*> widgets;
     for (QObject* child : children) {
         if (child->isWidgetType()) {
@@ -94,14 +95,14 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->Name(), row.name);
         EXPECT_EQ(typeid(*control), row.kind);
-        EXPECT_EQ(widgets[i], control->Widget());
+        EXPECT_EQ(widgets[i], vcltest::WidgetOf(control));
         EXPECT_EQ(control->Left(), row.left);
         EXPECT_EQ(control->Top(), row.top);
         auto* label = dynamic_cast<TLabel*>(control);
         if (label != nullptr && label->AutoSize()) {
             // Sized to the caption in the installed face: close to the design's size.
             EXPECT_NEAR(control->Width(), row.width, 4);
-            EXPECT_NEAR(control->Height(), row.height, 1);
+            EXPECT_EQ(control->Height(), row.height);
         } else {
             EXPECT_EQ(control->Width(), row.width);
             EXPECT_EQ(control->Height(), row.height);
@@ -143,13 +144,13 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
 
     // ExecButton has the focus; Tab goes through the tab order (the bar takes no focus), so
     // FileList comes last although it stands in the middle.
-    EXPECT_EQ(QApplication::focusWidget(), window->ExecButton->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), vcltest::WidgetOf(window->ExecButton));
     std::vector<std::string> visited;
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         for (int c = 0; c < window->ComponentCount(); ++c) {
             auto* control = dynamic_cast<TControl*>(window->Components(c));
-            if (control->Widget() == QApplication::focusWidget()) {
+            if (vcltest::WidgetOf(control) == QApplication::focusWidget()) {
                 visited.push_back(control->Name());
             }
         }
@@ -182,10 +183,12 @@ TEST_F(LayoutTest, EverythingStartsInTheStartFolder) {
 // so a selection made before that survives it.
 TEST(LayoutStartUp, TheDriveBoxesFirstReportsChangeNothing) {
     vcltest::ThreeDrives drives;
+    int reports = 0;
     TMainWindow window(Application);
+    CountDriveReports(window, reports);
     vcltest::ClickRow(*window.FileList, 1);
     window.Show();
-    QTest::qWait(20);
+    ASSERT_TRUE(vcltest::WaitFor([&] { return reports == 2; }));
     EXPECT_EQ(window.FileList->SelCount(), 1);
     EXPECT_TRUE(window.FileList->Selected(1));
     EXPECT_EQ(window.SrcFold->Directory(), drives.start);

@@ -8,6 +8,7 @@
 #include "support/Input.h"
 #include "support/MessageBoxes.h"
 #include "support/TestApplication.h"
+#include "support/Widgets.h"
 
 namespace {
 
@@ -156,11 +157,11 @@ TEST_F(PickerTest, APathWiderThanTheLabelIsCutOffAtItsRightEdge) {
         EXPECT_EQ(label->Caption(), folder);
         EXPECT_EQ(label->Width(), 585);
         EXPECT_EQ(label->Height(), 12);
-        ASSERT_GT(
-            QFontMetrics(label->Widget()->font()).horizontalAdvance(QString::fromStdString(folder)),
-            585);
+        ASSERT_GT(QFontMetrics(vcltest::WidgetOf(label)->font())
+                      .horizontalAdvance(QString::fromStdString(folder)),
+                  585);
         // Text runs up to the right edge; nothing is drawn beyond it.
-        const QImage image = label->Widget()->grab().toImage();
+        const QImage image = vcltest::WidgetOf(label)->grab().toImage();
         const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
         bool ink = false;
         for (int x = image.width() - 8; x < image.width(); ++x) {

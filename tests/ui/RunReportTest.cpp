@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -30,26 +32,33 @@ TEST(PathsOf, JoinsFolderAndEntryAndNamesTheBmp) {
     }
 }
 
-TEST(MakeCompletionMessage, SaysHowTheRunEndedAndNamesWhatFailed) {
-    std::vector<std::string> twelve;
+TEST(MakeCompletionMessage, SaysHowTheRunEndedAndNamesWhatFailedWithWhy) {
+    const ConvertResult empty{ConvertStatus::SourceEmpty};
+    std::vector<FailedEntry> twelve;
     for (int i = 1; i <= 12; ++i)
-        twelve.push_back("f" + std::to_string(i) + ".moe");
+        twelve.push_back({"f" + std::to_string(i) + ".moe", empty});
     std::string tenNames;
     for (int i = 1; i <= 10; ++i)
-        tenNames += "\r\nf" + std::to_string(i) + ".moe";
+        tenNames += "\r\nf" + std::to_string(i) + ".moe（空のファイル）";
 
     struct Case {
         bool wentThrough;
-        std::vector<std::string> failed;
+        std::vector<FailedEntry> failed;
         std::string text, caption;
     };
     const Case cases[] = {
         {true, {}, "変換終了", "成功"},
         {false, {}, "変換中止", "中止"},
-        {true, {"b.moe"}, "変換終了\r\n変換できなかったファイル：1件\r\nb.moe", "ファイルエラー"},
+        {true,
+         {{"broken.moe", empty}},
+         "変換終了\r\n変換できなかったファイル：1件\r\nbroken.moe（空のファイル）",
+         "ファイルエラー"},
         {false,
-         {"b.moe", "c.moe"},
-         "変換中止\r\n変換できなかったファイル：2件\r\nb.moe\r\nc.moe",
+         {{"secret.moe", {ConvertStatus::SourceNotOpened, EACCES}},
+          {"c.moe", {ConvertStatus::OutputNotCreated, ENOSPC}}},
+         "変換中止\r\n変換できなかったファイル：2件\r\nsecret."
+         "moe（読み取れません：許可がありません）"
+         "\r\nc.moe（出力ファイルを作れません：ディスクに空きがありません）",
          "中止"},
         {true, twelve, "変換終了\r\n変換できなかったファイル：12件" + tenNames + "\r\nほか2件",
          "ファイルエラー"},
@@ -58,6 +67,35 @@ TEST(MakeCompletionMessage, SaysHowTheRunEndedAndNamesWhatFailed) {
         const CompletionMessage message = MakeCompletionMessage(c.wentThrough, c.failed);
         EXPECT_EQ(message.text, c.text);
         EXPECT_EQ(message.caption, c.caption);
+    }
+}
+
+TEST(FailureReason, NamesWhatWentWrongAndTheSystemsReason) {
+    struct Case {
+        ConvertResult result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{ConvertStatus::SourceNotOpened, ENOENT}, "読み取れません：見つかりません"},
+        {{ConvertStatus::SourceNotOpened, EPERM}, "読み取れません：許可がありません"},
+        {{ConvertStatus::SourceIsFolder}, "フォルダです"},
+        {{ConvertStatus::SourceNotRegular}, "通常のファイルではありません"},
+        {{ConvertStatus::SourceUnreadable, EIO}, "読み込みに失敗しました：入出力エラー"},
+        {{ConvertStatus::SourceTooShort}, "短すぎるファイル"},
+        {{ConvertStatus::NotAPicture}, "MOE画像ではありません"},
+        {{ConvertStatus::OutOfMemory}, "メモリが足りません"},
+        {{ConvertStatus::OutputNotCreated, EROFS},
+         "出力ファイルを作れません：読み取り専用の場所です"},
+        {{ConvertStatus::OutputNotCreated, ENAMETOOLONG},
+         "出力ファイルを作れません：名前が長すぎます"},
+        // The read-only target says it all; the system's "no permission" is not repeated.
+        {{ConvertStatus::TargetReadOnly, EACCES}, "出力先のファイルが読み取り専用です"},
+        {{ConvertStatus::WriteFailed, EDQUOT},
+         "書き込みに失敗しました：ディスクの使用量の上限を超えます"},
+        {{ConvertStatus::WriteFailed, 9999}, "書き込みに失敗しました：システムエラー 9999"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FailureReason(c.result), c.reason) << c.reason;
     }
 }
 

@@ -1,9 +1,7 @@
-#include <pthread.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,6 +22,8 @@
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
+#include "support/Widgets.h"
+#include "vcl/internal/ThreadStart.h"
 
 namespace {
 
@@ -64,19 +65,25 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // A picture behind 32 million empty run codes: it takes long enough to convert for a
-    // click to land while it is under way.
-    Bytes WriteSlowPicture(const std::string& path) {
+    // A picture behind `megabytes` MB of empty run codes (a hole in a sparse file, read as
+    // zeros): by default it takes long enough to convert for a click to land while it is
+    // under way. The decoder steps over empty runs at several GB/s, so the hole is large.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 1024) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-        Bytes file = moetest::EncodeMoe(picture);
-        file.insert(file.begin() + 4, std::size_t{128} << 20, 0);
-        moetest::WriteBytes(path, file);
+        const Bytes file = moetest::EncodeMoe(picture);
+        moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
+        fs::resize_file(path, 4 + (megabytes << 20));
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(file.data() + 4),
+                   static_cast<std::streamsize>(file.size() - 4));
         return moetest::ExpectedBmp(picture);
     }
 
     int Position() const { return window->ConvBar->Position(); }
-    QProgressBar* Bar() const { return qobject_cast<QProgressBar*>(window->ConvBar->Widget()); }
+    QProgressBar* Bar() const {
+        return qobject_cast<QProgressBar*>(vcltest::WidgetOf(window->ConvBar));
+    }
 
     void Select(const std::vector<int>& rows) {
         ClickRow(*window->FileList, rows.front());
@@ -85,7 +92,7 @@ class RunTest : public MainWindowTest {
         }
     }
 
-    void ClickExec() { QTest::mouseClick(window->ExecButton->Widget(), Qt::LeftButton); }
+    void ClickExec() { QTest::mouseClick(vcltest::WidgetOf(window->ExecButton), Qt::LeftButton); }
 
     State Look() const {
         const bool enabled = window->SrcDrive->Enabled();
@@ -105,10 +112,8 @@ class RunTest : public MainWindowTest {
 
     // Lets a started run go to its end, closing its completion message; returns the boxes.
     std::vector<SeenBox> FinishRun() {
-        std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring(
+        return vcltest::CloseBoxesDuring(
             [&] { EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; })); });
-        QTest::qWait(20);  // the worker's last return, after which a new run may start
-        return boxes;
     }
 
     static QMessageBox* VisibleBox() {
@@ -155,12 +160,17 @@ TEST_F(RunTest, SelectedEntriesAreConvertedInOrderWithOneStepEach) {
     EXPECT_FALSE(window->FileList->Selected(1));
 }
 
-TEST_F(RunTest, AFailedEntryIsNamedInTheMessageAndTheRunGoesOn) {
+// Failed entries are named with their reasons: b.moe is empty, and c.moe's output name is
+// taken by a folder.
+TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
+    fs::create_directory(Out("c.bmp"));
     Select({0, 1, 2});
     ClickExec();
     const std::vector<SeenBox> boxes = FinishRun();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe");
+    EXPECT_EQ(boxes[0].text,
+              "変換終了\n変換できなかったファイル：2件\nb.moe（空のファイル）\n"
+              "c.moe（出力ファイルを作れません：フォルダです）");
     EXPECT_EQ(boxes[0].caption, "ファイルエラー");
     // Steps after quick files may reach the bar together; it still climbs to the end.
     ASSERT_GE(positions.size(), 3u);
@@ -169,9 +179,46 @@ TEST_F(RunTest, AFailedEntryIsNamedInTheMessageAndTheRunGoesOn) {
     EXPECT_EQ(positions.end()[-2], 3);
     EXPECT_EQ(positions.back(), 0);
     EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
-    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
     EXPECT_EQ(moetest::NamesIn(drives.bRoot),
               (std::vector<std::string>{"a.bmp", "b1.moe", "c.bmp", "inner"}));
+    EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
+}
+
+// Steps reach the bar while the run goes on, not only with its end: forty files that take a
+// few milliseconds each, where the bar must show positions between the first and the last.
+TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
+    constexpr int kFiles = 40;
+    const std::string folder = drives.start + "/sub1";
+    for (int i = 0; i < kFiles; ++i) {
+        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 64);
+    }
+    vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
+    ASSERT_EQ(window->FileList->ItemCount(), kFiles);
+    ClickRow(*window->FileList, 0);
+    ClickRow(*window->FileList, kFiles - 1, Qt::ShiftModifier);
+    ClickExec();
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::duration> reported;
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
+        EXPECT_TRUE(WaitFor([&] {
+            if (!reported && VisibleBox() != nullptr) {
+                reported = std::chrono::steady_clock::now() - start;
+            }
+            return Idle() && VisibleBox() == nullptr;
+        }));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換終了");
+    ASSERT_GE(positions.size(), 3u);
+    EXPECT_EQ(positions.front(), 1);
+    EXPECT_EQ(positions.end()[-2], kFiles);
+    EXPECT_EQ(positions.back(), 0);
+    const auto between = std::count_if(positions.begin(), positions.end(),
+                                       [](int p) { return p > 1 && p < kFiles; });
+    EXPECT_GE(between, 2)
+        << "the run took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(*reported).count() << " ms";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
 }
 
 TEST_F(RunTest, AStopFinishesTheFileUnderWayAndStartsNoOther) {
@@ -242,6 +289,37 @@ TEST_F(RunTest, ARunCanBeRepeatedOnTheSameSelection) {
     EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
 }
 
+// The run's end is one step: a click in the very next turn of the event loop after the bar
+// went back to 0 finds the window idle and starts a new run (not a stop request, not nothing).
+TEST_F(RunTest, AClickRightAfterTheRunsEndStartsANewRun) {
+    Select({0});
+    ClickExec();
+    bool armed = true;
+    std::optional<State> atClick, afterClick;
+    QObject::connect(Bar(), &QProgressBar::valueChanged, Bar(), [&](int value) {
+        if (value == 0 && armed) {
+            armed = false;
+            QMetaObject::invokeMethod(
+                Bar(),
+                [&] {
+                    atClick = Look();
+                    ClickExec();
+                    afterClick = Look();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
+        EXPECT_TRUE(
+            WaitFor([&] { return afterClick.has_value() && Idle() && VisibleBox() == nullptr; }));
+    });
+    ASSERT_TRUE(atClick.has_value());
+    EXPECT_EQ(*atClick, kIdle);
+    EXPECT_EQ(*afterClick, kRunning) << "the click after the run's end started no run";
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "変換終了");
+}
+
 TEST_F(RunTest, NothingSelectedShowsTheFileErrorAndChangesNothing) {
     const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { ClickExec(); });
     ASSERT_EQ(boxes.size(), 1u);
@@ -273,7 +351,6 @@ TEST_F(RunTest, StatesAndTransitionsOfARun) {
     EXPECT_EQ(Look(), kReportingStopped);
     VisibleBox()->buttons().front()->click();
     ASSERT_TRUE(WaitFor([&] { return Idle(); }));
-    QTest::qWait(20);
     EXPECT_EQ(Look(), kIdle);
     EXPECT_EQ(positions, (std::vector<int>{1, 2, 0}));
 
@@ -301,13 +378,44 @@ TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
     ClickExec();
     std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
         ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
-        QTest::mouseClick(window->VerInfoButton->Widget(), Qt::LeftButton);
+        QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; }));
     });
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "バージョン情報");
     EXPECT_EQ(boxes[1].text, "変換終了");
     EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
+}
+
+// The completion message waits while the version box is opened over it and closed again: the
+// keyboard then returns to the message, and Enter closes it and ends the run.
+TEST_F(RunTest, AfterTheVersionBoxTheKeyboardReturnsToTheWaitingCompletionMessage) {
+    Select({0});
+    ClickExec();
+    ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
+    QMessageBox* completion = VisibleBox();
+    QApplication::setActiveWindow(completion);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(completion));
+
+    std::string versionCaption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            versionCaption = box->windowTitle().toStdString();
+            box->buttons().front()->click();
+        }
+    });
+    closer.start(5);
+    QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton);
+    closer.stop();
+    EXPECT_EQ(versionCaption, "バージョン情報");
+
+    ASSERT_TRUE(completion->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == completion; }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), completion->button(QMessageBox::Ok));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; }));
 }
 
 // Exit and close during a run, each in a child process of its own: the process ends with
@@ -379,7 +487,14 @@ bool IsOpen(const fs::path& file) {
 // Exit or close while the worker converts a.moe, in a child process, with only that one
 // death test in the test (the child runs the test afresh, checks after it included).
 void RunDeathTest::EndDuringAFile(bool close) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
+    // Long enough to be seen open, short enough to finish well within Exit's wait, also in
+    // the sanitizer build, which reads it about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kMegabytes = 8;
+#else
+    constexpr std::size_t kMegabytes = 64;
+#endif
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
     EXPECT_EXIT(
         {
@@ -390,9 +505,9 @@ void RunDeathTest::EndDuringAFile(bool close) {
                 std::_Exit(2);
             }
             if (close) {
-                window->Widget()->close();
+                vcltest::WidgetOf(window)->close();
             } else {
-                QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+                QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
             }
             std::_Exit(1);  // not reached when the process ended there
         },
@@ -427,7 +542,7 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
             if (!WaitFor([&] { return IsOpen(drives.start + "/a.moe"); })) {
                 std::_Exit(2);
             }
-            QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+            QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
             std::_Exit(1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -435,29 +550,28 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
     EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
 }
 
-// Starts a run where no thread can be had (every new thread would want a stack larger than
-// any address space); exits 0 when the window came back to idle with the message.
-void StartWithoutAThread(RunTest& test) {
-    ::alarm(30);  // a hang fails the test rather than the whole suite
-    pthread_attr_t huge;
-    pthread_attr_init(&huge);
-    if (pthread_attr_setstacksize(&huge, std::size_t{1} << 50) != 0 ||
-        pthread_setattr_default_np(&huge) != 0) {
-        std::_Exit(2);
-    }
-    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { test.ClickExec(); });
-    const bool ok = boxes.size() == 1 && boxes[0].text == "変換を開始できませんでした。" &&
-                    boxes[0].icon == QMessageBox::NoIcon && test.Look() == kIdle &&
-                    test.Position() == 0;
-    std::_Exit(ok ? 0 : 1);
+void NoThreadToBeHad(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
-TEST_F(RunDeathTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's own thread start does not fail this way";
-#endif
+// The system refuses the worker's thread: the window comes back to idle with a message, and
+// the next click, with threads to be had again, starts a run.
+TEST_F(RunTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
     Select({0});
-    EXPECT_EXIT(StartWithoutAThread(*this), ::testing::ExitedWithCode(0), "");
+    vcl::SetThreadStarter(NoThreadToBeHad);
+    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] { ClickExec(); });
+    vcl::SetThreadStarter(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換を開始できませんでした。");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(Look(), kIdle);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_FALSE(fs::exists(Out("a.bmp")));
+
+    ClickExec();
+    EXPECT_EQ(Look(), kRunning);
+    FinishRun();
+    EXPECT_EQ(moetest::ReadBytes(Out("a.bmp")), a);
 }
 
 }  // namespace

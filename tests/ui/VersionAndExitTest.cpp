@@ -3,6 +3,7 @@
 
 #include "MainWindowTest.h"
 #include "support/MessageBoxes.h"
+#include "support/Widgets.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using VersionAndExitTest = MainWindowTest;
 
 TEST_F(VersionAndExitTest, TheVersionBoxShowsThreeLinesAndNoIcon) {
     const std::vector<vcltest::SeenBox> boxes = vcltest::CloseBoxesDuring(
-        [&] { QTest::mouseClick(window->VerInfoButton->Widget(), Qt::LeftButton); });
+        [&] { QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "バージョン情報");
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
@@ -40,7 +41,7 @@ TEST_F(VersionAndExitTest, TheExitButtonEndsTheProcessAtOnceWithCodeZero) {
     EXPECT_EXIT(
         {
             window->ConvFlag = true;
-            QTest::mouseClick(window->ExitButton->Widget(), Qt::LeftButton);
+            QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
             std::_Exit(1);  // not reached when the handler ended the process
         },
         ::testing::ExitedWithCode(0), "");

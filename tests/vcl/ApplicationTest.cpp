@@ -6,10 +6,14 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "support/MessageBoxes.h"
 #include "support/TestApplication.h"
+#include "support/Wait.h"
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/Button.h"
 #include "vcl/Exception.h"
@@ -34,6 +38,55 @@ TEST(MessageBox, TextCaptionOneOkButtonNoIconModal) {
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
     EXPECT_TRUE(boxes[0].ok);
     EXPECT_EQ(boxes[0].modality, Qt::ApplicationModal);
+}
+
+// Wide enough for the caption in a title bar (drawn bold) with room for the bar's buttons, and
+// for its text; from the window's thread and from a worker alike.
+TEST(MessageBox, IsAsWideAsItsCaptionAndItsTextNeed) {
+    struct Case {
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"x", "ミナトリウム ビットマップコンバータ"},
+        {"変換終了", "成功"},
+        {"変換終了\r\n長い名前のファイル_まだ続きます.moe（空のファイル）", "ファイルエラー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        for (const bool fromWorker : {false, true}) {
+            int width = 0, captionWidth = 0, textWidth = 0;
+            QTimer looker;
+            looker.setInterval(5);
+            QObject::connect(&looker, &QTimer::timeout, [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* box = qobject_cast<QMessageBox*>(widget);
+                    if (box == nullptr || !box->isVisible()) {
+                        continue;
+                    }
+                    QFont bold = box->font();
+                    bold.setBold(true);
+                    width = box->width();
+                    captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+                    for (const QString& line : box->text().split(u'\n')) {
+                        textWidth =
+                            std::max(textWidth, QFontMetrics(box->font()).horizontalAdvance(line));
+                    }
+                    box->buttons().front()->click();
+                }
+            });
+            looker.start();
+            if (fromWorker) {
+                std::thread worker([&] { Application->MessageBox(c.text, c.caption); });
+                EXPECT_TRUE(vcltest::WaitFor([&] { return width != 0; }));
+                worker.join();
+            } else {
+                Application->MessageBox(c.text, c.caption);
+            }
+            EXPECT_GE(width, captionWidth + 100);  // the icon and buttons of the title bar
+            EXPECT_GT(width, textWidth);
+        }
+    }
 }
 
 TEST(MessageBox, CtrlCCopiesCaptionAndText) {
@@ -77,8 +130,8 @@ TEST(Dispatch, AnExceptionFromAHandlerIsShownAndEventsGoOn) {
     };
     form.Show();
     const std::vector<SeenBox> boxes = CloseBoxesDuring([&] {
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        QTest::mouseClick(vcltest::WidgetOf(button), Qt::LeftButton);
+        QTest::mouseClick(vcltest::WidgetOf(button), Qt::LeftButton);
     });
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(boxes.size(), 1u);
@@ -123,7 +176,7 @@ TEST(CreateForm, ReferenceIsSetDuringConstructionAndEmptiedOnFailure) {
     // Closing the main form ends the run.
     QTimer::singleShot(50, [form] { form->Close(); });
     Application->Run();
-    EXPECT_FALSE(form->Widget()->isVisible());
+    EXPECT_FALSE(vcltest::WidgetOf(form)->isVisible());
 
     delete form;  // the application forgets it
     EXPECT_EQ(Application->MainForm(), nullptr);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
@@ -21,7 +22,7 @@ class ButtonTest : public ::testing::Test {
             ++clicks;
         };
         form->Show();
-        button->Widget()->setFocus();
+        vcltest::WidgetOf(button)->setFocus();
     }
 
     std::unique_ptr<TForm> form = std::make_unique<TForm>(Application);
@@ -40,7 +41,7 @@ TEST_F(ButtonTest, ReportsOneClickForMouseSpaceAndEnter) {
     for (const auto& [name, press] : inputs) {
         SCOPED_TRACE(name);
         clicks = 0;
-        press(button->Widget());
+        press(vcltest::WidgetOf(button));
         EXPECT_EQ(clicks, 1);
     }
     EXPECT_EQ(button->Caption(), "変換開始");
@@ -48,8 +49,8 @@ TEST_F(ButtonTest, ReportsOneClickForMouseSpaceAndEnter) {
 
 TEST_F(ButtonTest, ADisabledButtonReportsNothing) {
     button->SetEnabled(false);
-    QTest::mouseClick(button->Widget(), Qt::LeftButton);
-    QTest::keyClick(button->Widget(), Qt::Key_Space);
+    QTest::mouseClick(vcltest::WidgetOf(button), Qt::LeftButton);
+    QTest::keyClick(vcltest::WidgetOf(button), Qt::Key_Space);
     EXPECT_EQ(clicks, 0);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTest>
 #include <memory>
 
 #include "support/Input.h"
 #include "support/TestDrives.h"
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/DriveComboBox.h"
 #include "vcl/Form.h"
@@ -34,7 +36,7 @@ class DriveComboBoxTest : public ::testing::Test {
 };
 
 TEST_F(DriveComboBoxTest, ListsTheDrivesAndStartsOnTheStartFoldersDrive) {
-    auto* combo = static_cast<QComboBox*>(box->Widget());
+    auto* combo = static_cast<QComboBox*>(vcltest::WidgetOf(box));
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0).toStdString(), "/ [sda1]");
     EXPECT_EQ(combo->itemText(1).toStdString(), "/media/usb [写真]");
@@ -43,13 +45,13 @@ TEST_F(DriveComboBoxTest, ListsTheDrivesAndStartsOnTheStartFoldersDrive) {
 }
 
 TEST_F(DriveComboBoxTest, ReportsOnceWhenFirstShownAndOnEveryPick) {
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(changes.empty());  // not before the window comes up
     form->Show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 2000));
-    form->Widget()->hide();
+    vcltest::WidgetOf(form)->hide();
     form->Show();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // a second report would have been posted by now
     EXPECT_EQ(changes, (std::vector<std::string>{"/media/usb"}));
 
     changes.clear();

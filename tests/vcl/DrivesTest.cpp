@@ -7,6 +7,7 @@
 #include "support/TestDrives.h"
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
+#include "vcl/internal/DriveTable.h"
 
 namespace {
 

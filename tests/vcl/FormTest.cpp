@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
@@ -28,7 +29,7 @@ TEST(Form, FixedSizeWindowWithoutMaximizeButton) {
     EXPECT_EQ(form.ClientHeight(), 441);
     EXPECT_EQ(form.Left(), 243);
     EXPECT_EQ(form.Top(), 172);
-    const QWidget* window = form.Widget();
+    const QWidget* window = vcltest::WidgetOf(&form);
     EXPECT_EQ(window->minimumSize(), QSize(681, 441));
     EXPECT_EQ(window->maximumSize(), QSize(681, 441));
     const Qt::WindowFlags flags = window->windowFlags();
@@ -51,16 +52,17 @@ TEST(Form, TabFollowsTabOrderNotCreationAndTheFirstHasTheFocus) {
     first->SetTabOrder(0);
     second->SetTabOrder(2);
     form.Show();
-    QApplication::setActiveWindow(form.Widget());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+    QApplication::setActiveWindow(vcltest::WidgetOf(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vcltest::WidgetOf(&form)));
 
-    EXPECT_EQ(QApplication::focusWidget(), first->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), vcltest::WidgetOf(first));
     std::vector<QWidget*> visited;
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
-    EXPECT_EQ(visited, (std::vector<QWidget*>{second->Widget(), third->Widget(), first->Widget()}));
+    EXPECT_EQ(visited, (std::vector<QWidget*>{vcltest::WidgetOf(second), vcltest::WidgetOf(third),
+                                              vcltest::WidgetOf(first)}));
 }
 
 TEST(Form, ControlsUseTheFormsFontUnlessGivenTheirOwn) {
@@ -73,10 +75,10 @@ TEST(Form, ControlsUseTheFormsFontUnlessGivenTheirOwn) {
     EXPECT_EQ(large->Font(), (TFont{"ＭＳ Ｐゴシック", -20}));
 
     // The face is drawn with an installed Japanese gothic of its metrics.
-    const QFontInfo drawn(plain->Widget()->font());
+    const QFontInfo drawn(vcltest::WidgetOf(plain)->font());
     EXPECT_EQ(drawn.family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(drawn.pixelSize(), 12);
-    EXPECT_TRUE(QFontMetrics(plain->Widget()->font()).inFontUcs4(U'変'));
+    EXPECT_TRUE(QFontMetrics(vcltest::WidgetOf(plain)->font()).inFontUcs4(U'変'));
 }
 
 }  // namespace
@@ -94,11 +96,11 @@ TEST(Form, CloseQueryDecidesWhetherTheWindowCloses) {
         ++asked;
         canClose = allow;
     };
-    EXPECT_FALSE(form.Widget()->close());
-    EXPECT_TRUE(form.Widget()->isVisible());
+    EXPECT_FALSE(vcltest::WidgetOf(&form)->close());
+    EXPECT_TRUE(vcltest::WidgetOf(&form)->isVisible());
     allow = true;
-    EXPECT_TRUE(form.Widget()->close());
-    EXPECT_FALSE(form.Widget()->isVisible());
+    EXPECT_TRUE(vcltest::WidgetOf(&form)->close());
+    EXPECT_FALSE(vcltest::WidgetOf(&form)->isVisible());
     EXPECT_EQ(asked, 2);
 }
 

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <memory>
 
+#include "support/Widgets.h"
 #include "vcl/Application.h"
 #include "vcl/Form.h"
 #include "vcl/Label.h"
+#include "vcl/internal/TextLine.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ class LabelTest : public ::testing::Test {
         label->SetBounds(8, 408, 585, 12);
     }
     int TextWidth(const std::string& text) const {
-        return QFontMetrics(label->Widget()->font())
+        // Measured in the face as labels draw it.
+        return QFontMetrics(vcl::CellFont(vcltest::WidgetOf(label)->font()))
             .horizontalAdvance(QString::fromStdString(text));
     }
 
@@ -31,7 +34,7 @@ TEST_F(LabelTest, AutoSizeFitsTheTextAndKeepsThePlace) {
     EXPECT_EQ(label->Left(), 8);
     EXPECT_EQ(label->Top(), 408);
     EXPECT_EQ(label->Width(), TextWidth("入力フォルダ"));
-    EXPECT_EQ(label->Height(), QFontMetrics(label->Widget()->font()).height());
+    EXPECT_EQ(label->Height(), 12);  // the characters' height, as the design lays labels out
 
     label->SetCaption("入力フォルダ：長いほうの見出し");
     EXPECT_EQ(label->Width(), TextWidth("入力フォルダ：長いほうの見出し"));
@@ -53,7 +56,7 @@ TEST_F(LabelTest, WithoutAutoSizeLongTextIsCutOffAtTheRightEdge) {
     EXPECT_EQ(label->Caption(), path);  // nothing shortened or replaced by an ellipsis
 
     // Drawn up to its right edge, not wrapped onto a second line.
-    const QImage image = label->Widget()->grab().toImage();
+    const QImage image = vcltest::WidgetOf(label)->grab().toImage();
     const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
     bool inkAtRightEdge = false;
     for (int x = image.width() - 8; x < image.width(); ++x) {
@@ -62,13 +65,13 @@ TEST_F(LabelTest, WithoutAutoSizeLongTextIsCutOffAtTheRightEdge) {
         }
     }
     EXPECT_TRUE(inkAtRightEdge);
-    EXPECT_FALSE(static_cast<QLabel*>(label->Widget())->wordWrap());
+    EXPECT_FALSE(static_cast<QLabel*>(vcltest::WidgetOf(label))->wordWrap());
 }
 
 TEST_F(LabelTest, ShowsTextAsItIsWithoutMarkup) {
     label->SetCaption("/tmp/<b>bold</b> & more");
     EXPECT_EQ(label->Caption(), "/tmp/<b>bold</b> & more");
-    EXPECT_EQ(static_cast<QLabel*>(label->Widget())->textFormat(), Qt::PlainText);
+    EXPECT_EQ(static_cast<QLabel*>(vcltest::WidgetOf(label))->textFormat(), Qt::PlainText);
 }
 
 }  // namespace

@@ -183,24 +183,24 @@ TEST(MessageBoxFromAWorker, TheWorkerWaitsUntilTheBoxIsClosed) {
     worker.join();
 }
 
-// Deletes the application while a worker's call waits for the window's thread, which never
-// runs it; then calls with no application at all. Exits 0 when both calls failed with
-// Exception rather than waiting for ever.
+// Deletes the application while a worker's call, posted to the window's thread, waits there
+// and is never run; then calls with no application at all. Exits 0 when both calls failed
+// with Exception rather than waiting for ever.
 void CallsOutlivingTheApplication() {
     std::atomic<int> failed = 0;
-    std::atomic<bool> calling = false;
+    std::atomic<bool> posted = false;
     std::thread worker([&] {
         try {
-            calling = true;
-            Synchronize([] {});
+            TQueuedCall call = Queue([] {});
+            posted = true;
+            call.Wait();
         } catch (const Exception&) {
             ++failed;
         }
     });
-    while (!calling) {
+    while (!posted) {
         std::this_thread::yield();
     }
-    QThread::msleep(50);  // long enough for the call to be posted
     delete Application;
     worker.join();
     try {

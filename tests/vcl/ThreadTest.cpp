@@ -7,11 +7,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "support/Wait.h"
 #include "vcl/Process.h"
 #include "vcl/Thread.h"
+#include "vcl/internal/ThreadStart.h"
 
 namespace {
 
@@ -33,8 +35,11 @@ TEST(BeginThread, RunsTheRoutineWithItsArgumentAndTellsWhenItReturned) {
     Shared shared;
     std::optional<TThreadHandle> thread = BeginThread(Routine, &shared);
     ASSERT_TRUE(thread.has_value());
-    QTest::qWait(20);
-    EXPECT_FALSE(thread->Finished());
+    ASSERT_TRUE(vcltest::WaitFor([&] {
+        std::lock_guard lock(shared.mutex);
+        return shared.ranOn != std::thread::id();
+    }));
+    EXPECT_FALSE(thread->Finished());  // the routine is under way
     {
         std::lock_guard lock(shared.mutex);
         shared.go = true;
@@ -47,6 +52,26 @@ TEST(BeginThread, RunsTheRoutineWithItsArgumentAndTellsWhenItReturned) {
 }
 
 void Nothing(void*) {}
+
+void NoThreadToBeHad(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+void Count(void* argument) {
+    ++*static_cast<std::atomic<int>*>(argument);
+}
+
+// A start the system refuses gives nothing and runs nothing; later starts work again.
+TEST(BeginThread, ReportsAStartTheSystemRefuses) {
+    std::atomic<int> runs = 0;
+    vcl::SetThreadStarter(NoThreadToBeHad);
+    EXPECT_FALSE(BeginThread(Count, &runs).has_value());
+    vcl::SetThreadStarter(nullptr);
+    std::optional<TThreadHandle> thread = BeginThread(Count, &runs);
+    ASSERT_TRUE(thread.has_value());
+    EXPECT_TRUE(vcltest::WaitFor([&] { return thread->Finished(); }));
+    EXPECT_EQ(runs, 1);
+}
 
 // Leaves the process no address space for a new thread's stack, then tries to start one;
 // exits 0 when the start was refused.

@@ -1,4 +1,5 @@
 #include "support/Input.h"
+#include "support/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace vcltest {
 
 QListWidget* ListOf(const TControl& control) {
-    auto* list = qobject_cast<QListWidget*>(control.Widget());
+    auto* list = qobject_cast<QListWidget*>(WidgetOf(&control));
     EXPECT_NE(list, nullptr) << control.Name() << " is not a list";
     return list;
 }
@@ -57,7 +58,7 @@ void EnterRow(const TControl& list, int row) {
 }
 
 void PickDrive(const TDriveComboBox& box, const std::string& root) {
-    auto* combo = qobject_cast<QComboBox*>(box.Widget());
+    auto* combo = qobject_cast<QComboBox*>(WidgetOf(&box));
     ASSERT_NE(combo, nullptr);
     const int index = combo->findData(QByteArray::fromStdString(root));
     ASSERT_GE(index, 0) << "no drive " << root;

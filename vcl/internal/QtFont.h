@@ -2,12 +2,16 @@
 
 // Inside the layer only: the layer's fonts as Qt's.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <QFont>
 #include <QFontInfo>
 #include <cstdlib>
 
 #include "vcl/Font.h"
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 
 namespace vcl {
 

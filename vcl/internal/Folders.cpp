@@ -1,4 +1,4 @@
-#include "vcl/Folders.h"
+#include "vcl/internal/Folders.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "vcl/QtText.h"
+#include "vcl/internal/QtText.h"
 
 namespace fs = std::filesystem;
 

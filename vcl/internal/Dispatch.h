@@ -2,6 +2,10 @@
 
 // Inside the layer only: how an event from the user or the window system reaches its handler.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <functional>
 
 #include "vcl/Component.h"

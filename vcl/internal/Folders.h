@@ -3,6 +3,10 @@
 // Inside the layer only: folders on disk as the pickers read them. Names are the bytes the
 // file system gives, so a path built from them opens the same file.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <optional>
 #include <string>
 #include <vector>

@@ -2,6 +2,10 @@
 
 // Inside the layer only: what the list pickers keep in their items, and how they draw them.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <QByteArray>
 #include <QListWidget>
 #include <QStyledItemDelegate>

@@ -2,6 +2,10 @@
 
 // Inside the layer only: the layer's texts are UTF-8 std::strings, Qt's are QStrings.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 #include <QString>
 #include <string>
 #include <string_view>

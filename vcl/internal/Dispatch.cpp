@@ -1,4 +1,4 @@
-#include "vcl/Dispatch.h"
+#include "vcl/internal/Dispatch.h"
 
 #include "vcl/Application.h"
 #include "vcl/Exception.h"

@@ -2,6 +2,10 @@
 
 // Inside the layer only: the receiver through which Synchronize reaches the window's thread.
 
+#ifndef VCL_INTERNAL
+#error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
+#endif
+
 class QObject;
 
 namespace vcl {

@@ -1,0 +1,174 @@
+// Names as the window shows them: every glyph whole inside its list row or label, at the
+// design's sizes, underscores and descenders included.
+#include <QCoreApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MainWindowTest.h"
+#include "support/Input.h"
+#include "support/Widgets.h"
+#include "vcl/internal/ListItems.h"
+#include "vcl/internal/TextLine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vcltest::DoubleClickRow;
+using vcltest::ListOf;
+using vcltest::RowOf;
+
+// The rows of `box` in `image` that hold a pixel other than `background`, top to bottom,
+// counted from the box's top.
+std::vector<int> InkRows(const QImage& image, const QRect& box, QRgb background) {
+    std::vector<int> rows;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (image.pixel(x, y) != background) {
+                rows.push_back(y - box.top());
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The first column right of the first blot of ink in `box` (an icon) that has no ink.
+int RightOfFirstBlot(const QImage& image, const QRect& box, QRgb background) {
+    bool inBlot = false;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        bool ink = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            ink = ink || image.pixel(x, y) != background;
+        }
+        if (ink) {
+            inBlot = true;
+        } else if (inBlot) {
+            return x;
+        }
+    }
+    return box.right();
+}
+
+// How many ink pixels `box` holds.
+int InkCount(const QImage& image, const QRect& box, QRgb background) {
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            count += image.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many pixel rows `text` covers when drawn in `font` with nothing to cut it.
+int RowsOf(const std::string& text, const QFont& font) {
+    QImage image(1200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(vcl::CellFont(font));
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(10, 50), QString::fromStdString(text));
+    painter.end();
+    return static_cast<int>(InkRows(image, image.rect(), qRgb(255, 255, 255)).size());
+}
+
+// The names to show: underscores, descenders, a capital with a tail, kanji and kana; and one
+// with spaces where the first has underscores, which must look different.
+const std::vector<std::string> kNames = {"a_b gjpy_Q.moe", "___.moe", "jyp,g_(Q).moe",
+                                         "画像_データ_gjpy.moe", "a b gjpy Q.moe"};
+constexpr const char* kFolder = "sub_dir_gjpy";
+
+class LegibleNamesTest : public MainWindowTest {
+  protected:
+    LegibleNamesTest() {
+        fs::create_directories(drives.start + "/" + kFolder);
+        for (const std::string& name : kNames) {
+            vcltest::Touch(drives.start + "/" + kFolder + "/" + name);
+        }
+        // Enter it on both sides: its files fill FileList, its path both labels.
+        for (TDirectoryListBox* fold : {window->SrcFold, window->DstFold}) {
+            DoubleClickRow(*fold, RowOf(*fold, drives.aRoot));
+            DoubleClickRow(*fold, RowOf(*fold, "start"));
+            DoubleClickRow(*fold, RowOf(*fold, kFolder));
+        }
+    }
+
+    // Checks that every row holding one of `texts` shows each of them whole: as many ink rows
+    // as the text has uncut, all inside the row; and for rows as high as the font's
+    // characters, descenders on the row's lowest line.
+    void ExpectRowsWhole(const TControl& control, const std::vector<std::string>& texts,
+                         int rowHeight) {
+        QListWidget* list = ListOf(control);
+        ASSERT_NE(list, nullptr);
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+        QCoreApplication::processEvents();  // the list lays its rows out from the event loop
+        const QImage image = list->viewport()->grab().toImage();
+        const QRgb background = list->palette().color(QPalette::Base).rgb();
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(control.Name() + ": " + text);
+            const int row = RowOf(control, text);
+            ASSERT_GE(row, 0);
+            QRect cell = list->visualItemRect(list->item(row));
+            EXPECT_EQ(cell.height(), rowHeight);
+            if (!list->item(row)->icon().isNull()) {  // the text only, right of the icon
+                cell.setLeft(RightOfFirstBlot(image, cell, background));
+            }
+            const std::vector<int> ink = InkRows(image, cell, background);
+            EXPECT_EQ(static_cast<int>(ink.size()), RowsOf(text, list->font()));
+            if (rowHeight == 12 && text.find_first_of("gjpy") != std::string::npos) {
+                ASSERT_FALSE(ink.empty());
+                EXPECT_EQ(ink.back(), rowHeight - 1);
+            }
+        }
+    }
+};
+
+TEST_F(LegibleNamesTest, FileRowsShowEveryGlyphWhole) {
+    ExpectRowsWhole(*window->FileList, kNames, 12);
+
+    // Underscores are seen: "a_b gjpy_Q.moe" is not drawn as "a b gjpy Q.moe".
+    QListWidget* list = ListOf(*window->FileList);
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb background = list->palette().color(QPalette::Base).rgb();
+    const auto inkOf = [&](const std::string& name) {
+        return InkCount(image, list->visualItemRect(list->item(RowOf(*window->FileList, name))),
+                        background);
+    };
+    EXPECT_GT(inkOf("a_b gjpy_Q.moe"), inkOf("a b gjpy Q.moe"));
+}
+
+TEST_F(LegibleNamesTest, FolderRowsShowEveryGlyphWhole) {
+    ExpectRowsWhole(*window->SrcFold, {kFolder, "start"}, 16);
+    ExpectRowsWhole(*window->DstFold, {kFolder}, 16);
+}
+
+TEST_F(LegibleNamesTest, PathLabelsShowEveryGlyphWholeAndNothingOutside) {
+    QWidget* form = vcltest::WidgetOf(window);
+    const QImage image = form->grab().toImage();
+    // Right of the labels (which end at 673) the window shows nothing but its face.
+    for (TLabel* label : {window->SrcLabel, window->DstLabel}) {
+        SCOPED_TRACE(label->Name());
+        const std::string path = drives.start + "/" + kFolder;
+        ASSERT_EQ(label->Caption(), path);
+        const QRect box(label->Left(), label->Top(), label->Width(), label->Height());
+        EXPECT_EQ(box.height(), 12);
+        const QRgb background = image.pixel(box.right() + 4, box.top());
+        const std::vector<int> ink = InkRows(image, box, background);
+        EXPECT_EQ(static_cast<int>(ink.size()), RowsOf(path, vcltest::WidgetOf(label)->font()));
+        ASSERT_FALSE(ink.empty());
+        EXPECT_EQ(ink.back(), 11);  // the underscores' line is the label's lowest
+        // The lines just above and below the label, from its left edge to the window's right
+        // edge, hold nothing but the face (the two labels are 4 lines apart).
+        const QRect above(box.left(), box.top() - 1, form->width() - box.left(), 1);
+        const QRect below(box.left(), box.bottom() + 1, form->width() - box.left(), 1);
+        EXPECT_TRUE(InkRows(image, above, background).empty());
+        EXPECT_TRUE(InkRows(image, below, background).empty());
+    }
+}
+
+}  // namespace
