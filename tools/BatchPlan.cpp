@@ -1,59 +1,226 @@
 #include "BatchPlan.h"
 
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "QuotedName.h"
 #include "convert/OutputName.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Gives one key for every spelling of the same folder entry ("out/a.bmp", "out/x/../a.bmp",
-// a link to "out"). The last part is kept as it is: a link of that name is replaced, not
-// written through. Folders are resolved once each, as a batch mostly shares a few.
-class EntryKeys {
-  public:
-    std::string Of(const fs::path& folder, const fs::path& name) {
-        auto [resolved, added] = folders_.try_emplace(folder.native());
-        if (added) {
-            std::error_code error;
-            resolved->second = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, error);
-            if (error) {
-                resolved->second = folder.lexically_normal();
-            }
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
         }
-        return (resolved->second / name).native();
     }
+    return folded;
+}
 
-  private:
-    std::unordered_map<std::string, fs::path> folders_;
-};
+bool SameFile(const fs::path& a, const fs::path& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 }  // namespace
 
-BatchPlan PlanBatch(const std::vector<fs::path>& files,
-                    const std::optional<fs::path>& outputFolder) {
-    EntryKeys keys;
-    std::unordered_set<std::string> inputs;
-    for (const fs::path& file : files) {
-        inputs.insert(keys.Of(file.parent_path(), file.filename()));
+std::string OutputFileName(std::string_view moeName, OutputFormat format) {
+    std::string name = BmpFileName(moeName);
+    if (format == OutputFormat::Png) {
+        name.replace(name.size() - 3, 3, "png");
     }
+    return name;
+}
 
-    BatchPlan plan;
-    std::unordered_map<std::string, std::size_t> groupOf;
-    for (const fs::path& file : files) {
-        const fs::path folder = outputFolder ? *outputFolder : file.parent_path();
-        const fs::path name = BmpFileName(file.filename().native());
-        std::string key = keys.Of(folder, name);
-        const bool replacesInput = inputs.contains(key);
-        const auto [group, added] = groupOf.try_emplace(std::move(key), plan.groups.size());
-        if (added) {
-            plan.groups.emplace_back();
+BatchPlanner::BatchPlanner(const BatchOptions& options)
+    : format_(options.format),
+      noClobber_(options.noClobber),
+      outputRoot_(options.outputFolder.value_or(fs::path())) {
+    // The command line's files are known from the start: none of them is ever written
+    // over, wherever it stands. Only a name that the output rule gives can be hit.
+    for (const fs::path& file : options.files) {
+        const std::string name = file.filename().native();
+        if (!name.empty() && OutputFileName(name, format_) == name) {
+            inputs_.insert(InputKey(file));
         }
-        plan.groups[group->second].push_back(plan.entries.size());
-        plan.entries.push_back({file, folder / name, replacesInput});
     }
-    return plan;
+}
+
+PlannedFile BatchPlanner::Plan(const BatchInput& input) {
+    PlannedFile file;
+    file.source = input.source;
+    if (!input.failure.empty()) {
+        file.failure = input.failure;
+        return file;
+    }
+    const std::string sourceName = input.source.filename().native();
+    const std::string name = OutputFileName(sourceName, format_);
+    file.destination = input.outputFolder / name;
+
+    if (name == sourceName) {
+        // Named like an output: kept from every later output. One that this batch has
+        // already written is no MOE file any more.
+        const OutputRecord::Name* known = Find(FolderOf(input.source.parent_path()), name);
+        if (known != nullptr && !known->existed) {
+            file.failure = "the file is an output of this batch";
+            return file;
+        }
+        inputs_.insert(InputKey(input.source));
+    }
+    if (!input.below.empty()) {
+        if (std::string problem = MakeFolders(outputRoot_, input.below); !problem.empty()) {
+            file.failure = std::move(problem);
+            return file;
+        }
+    }
+    const std::uint32_t folder = FolderOf(input.outputFolder);
+    if (inputs_.contains(std::to_string(folder) + '/' + name)) {
+        file.failure = "the output file would replace one of the input files";
+        return file;
+    }
+    FolderOutputs& outputs = outputs_[folder];
+    ++outputs.unreported;
+    OutputRecord& record = outputs.records[Folded(name)];
+    record.folder = folder;
+    std::size_t index = 0;
+    while (index < record.names.size() && record.names[index].name != name) {
+        ++index;
+    }
+    if (index == record.names.size()) {
+        struct stat info {};
+        OutputRecord::Name& added = record.names.emplace_back();
+        added.name = name;
+        added.existed = noClobber_ && ::lstat(file.destination.c_str(), &info) == 0;
+    }
+    file.output = &record;
+    file.name = index;
+    file.action =
+        record.names[index].existed ? PlannedFile::Action::Skip : PlannedFile::Action::Convert;
+    return file;
+}
+
+std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool written) {
+    std::vector<Replacement> replaced;
+    if (!written || file.action != PlannedFile::Action::Convert) {
+        return replaced;
+    }
+    OutputRecord& record = *file.output;
+    for (std::size_t i = 0; i < record.names.size(); ++i) {
+        OutputRecord::Name& other = record.names[i];
+        if (other.writtenBy.empty()) {
+            continue;
+        }
+        const fs::path destination = fs::path(folderShown_[record.folder]) / other.name;
+        // A name in other letters is another file, unless the file system folds case.
+        if (i != file.name && !SameFile(destination, file.destination)) {
+            continue;
+        }
+        // The same file given twice loses no picture.
+        if (!SameFile(other.writtenBy, file.source)) {
+            replaced.push_back({other.writtenBy, destination.native()});
+        }
+        other.writtenBy.clear();
+    }
+    OutputRecord::Name& mine = record.names[file.name];
+    mine.writtenBy = file.source.native();
+    return replaced;
+}
+
+void BatchPlanner::Reported(const PlannedFile& file) {
+    if (file.output == nullptr) {
+        return;
+    }
+    const auto outputs = outputs_.find(file.output->folder);
+    if (--outputs->second.unreported == 0 && outputs->second.closed) {
+        outputs_.erase(outputs);
+    }
+}
+
+void BatchPlanner::Close(const fs::path& outputFolder) {
+    const auto outputs = outputs_.find(FolderOf(outputFolder));
+    if (outputs == outputs_.end()) {
+        return;
+    }
+    if (outputs->second.unreported == 0) {
+        outputs_.erase(outputs);
+    } else {
+        outputs->second.closed = true;
+    }
+}
+
+const OutputRecord::Name* BatchPlanner::Find(std::uint32_t folder, const std::string& name) const {
+    const auto outputs = outputs_.find(folder);
+    if (outputs == outputs_.end()) {
+        return nullptr;
+    }
+    const auto record = outputs->second.records.find(Folded(name));
+    if (record == outputs->second.records.end()) {
+        return nullptr;
+    }
+    for (const OutputRecord::Name& known : record->second.names) {
+        if (known.name == name) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
+// One number for every spelling of a folder ("out", "out/", "x/../out", a link to it),
+// resolved once for each spelling.
+std::uint32_t BatchPlanner::FolderOf(const fs::path& folder) {
+    const std::string spelling = "=" + folder.native();
+    if (const auto known = folderIds_.find(spelling); known != folderIds_.end()) {
+        return known->second;
+    }
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, error);
+    if (error) {
+        resolved = folder.lexically_normal();
+    }
+    const auto [id, added] =
+        folderIds_.try_emplace(resolved.native(), static_cast<std::uint32_t>(folderShown_.size()));
+    if (added) {
+        folderShown_.push_back(folder.native());
+    }
+    folderIds_.emplace(spelling, id->second);
+    return id->second;
+}
+
+// Folder and name; the last part is kept as it is: a link of that name is replaced, not
+// written through.
+std::string BatchPlanner::InputKey(const fs::path& file) {
+    return std::to_string(FolderOf(file.parent_path())) + '/' + file.filename().native();
+}
+
+// Creates the folders of `below` under `root` that are missing, with the permissions of any
+// new folder (0777 less the umask). "" when they are all there, else why not.
+std::string BatchPlanner::MakeFolders(const fs::path& root, const fs::path& below) {
+    fs::path current = root;
+    for (const fs::path& part : below) {
+        current /= part;
+        const auto [made, added] = madeFolders_.try_emplace(current.native());
+        if (!added) {
+            if (!made->second.empty()) {
+                return made->second;
+            }
+            continue;
+        }
+        if (::mkdir(current.c_str(), 0777) != 0) {
+            const int error = errno;
+            struct stat info {};
+            if (error != EEXIST || ::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                made->second = "cannot create the folder " + QuotedName(current.native()) + ": " +
+                               std::strerror(error);
+                return made->second;
+            }
+        }
+    }
+    return {};
 }

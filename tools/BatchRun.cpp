@@ -3,54 +3,82 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "PngFile.h"
 #include "convert/ConvertFile.h"
 
 namespace {
 
 struct Outcome {
-    bool finished = false;
     bool abandoned = false;  // given up because the batch was interrupted: no line
     std::string failure;     // why no file was written; empty when one was
 };
 
-Outcome Convert(const BatchEntry& entry, const std::atomic<bool>& stop) {
-    if (entry.replacesInput) {
-        return {true, false, "the output file would replace one of the input files"};
+Outcome Convert(const PlannedFile& file, OutputFormat format, const std::atomic<bool>& stop) {
+    if (stop) {
+        return {true, {}};  // once interrupted, no further file is started
     }
-    const ConvertResult result = ConvertFile(entry.source, entry.destination, &stop);
+    const ConvertResult result = format == OutputFormat::Png
+                                     ? ConvertToPng(file.source, file.destination, &stop)
+                                     : ConvertFile(file.source, file.destination, &stop);
     if (result.status == ConvertStatus::Cancelled) {
-        return {true, true, {}};
+        return {true, {}};
     }
-    return {true, false, result.Written() ? std::string() : Describe(result)};
+    return {false, result.Written() ? std::string() : Describe(result)};
 }
 
-// The calling thread converts too and is the only one that reports, between its own
-// files and, once the groups run out, while it waits for the other threads.
+// The calling thread reads the inputs, plans them and reports; helper threads, started as
+// work comes, convert. With one thread, or when none can be started, the calling thread
+// converts each file as soon as it is planned.
 class Batch {
   public:
-    Batch(const BatchPlan& plan, StatusLine& status, const std::atomic<bool>& stop)
-        : plan_(plan), status_(status), stop_(stop), outcomes_(plan.entries.size()) {}
+    Batch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
+          StatusLine& status, const std::atomic<bool>& stop)
+        : inputs_(inputs),
+          planner_(planner),
+          status_(status),
+          stop_(stop),
+          format_(format),
+          threads_(threads > 1 ? threads : 0),
+          window_(std::max<std::size_t>(64, 16 * std::size_t{threads})) {}
 
-    bool Run(unsigned threads) {
+    bool Run() {
         status_.Progress(0);
-        std::vector<std::thread> helpers;
-        const std::size_t wanted = std::min<std::size_t>(threads, plan_.groups.size());
-        for (std::size_t i = 1; i < wanted; ++i) {
-            try {
-                helpers.emplace_back([this] { Work(false); });
-            } catch (const std::system_error&) {
-                break;  // fewer threads convert the same files with the same outcome
+        bool inputsLeft = true;
+        for (;;) {
+            while (inputsLeft && entries_.size() < window_) {
+                std::optional<BatchInput> input;
+                if (!stop_) {
+                    input = inputs_.Next();
+                }
+                if (!input) {
+                    inputsLeft = false;
+                    break;
+                }
+                Admit(planner_.Plan(*input));
+                for (const std::filesystem::path& folder : inputs_.TakeClosedOutputFolders()) {
+                    planner_.Close(folder);
+                }
+                Report(false);
             }
+            if (!inputsLeft && entries_.empty()) {
+                break;
+            }
+            Report(true);
         }
-        Work(true);
-        Report(true);
-        for (std::thread& helper : helpers) {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& helper : helpers_) {
             helper.join();
         }
         status_.Finish();
@@ -58,69 +86,145 @@ class Batch {
     }
 
   private:
-    void Work(bool reports) {
-        for (std::size_t g = nextGroup_++; g < plan_.groups.size(); g = nextGroup_++) {
-            for (const std::size_t entry : plan_.groups[g]) {
-                // Once interrupted, no further file is started; the rest count as abandoned.
-                Outcome outcome =
-                    stop_ ? Outcome{true, true, {}} : Convert(plan_.entries[entry], stop_);
-                {
-                    const std::lock_guard lock(mutex_);
-                    outcomes_[entry] = std::move(outcome);
-                    ++finished_;
-                }
-                changed_.notify_one();
-                if (reports) {
-                    Report(false);
-                }
+    struct Entry {
+        PlannedFile file;
+        bool finished = false;
+        Outcome outcome;
+        std::uint64_t next = 0;  // the entry with the same output after this one
+    };
+
+    // Entries are numbered from 1 in the batch's order; first_ is that of entries_.front().
+    Entry& At(std::uint64_t entry) { return entries_[entry - first_]; }
+
+    void Admit(PlannedFile file) {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t entry = first_ + entries_.size();
+        entries_.emplace_back();
+        entries_.back().file = std::move(file);
+        Entry& admitted = entries_.back();
+        if (admitted.file.action != PlannedFile::Action::Convert) {
+            admitted.finished = true;
+            admitted.outcome.failure = admitted.file.failure;
+            return;
+        }
+        std::uint64_t& last = admitted.file.output->lastEntry;
+        if (last >= first_ && !At(last).finished) {
+            At(last).next = entry;  // converted by the same thread, right after
+        } else {
+            ready_.push_back(entry);
+        }
+        last = entry;
+        if (ready_.empty()) {
+            return;
+        }
+        if (helpers_.size() < threads_ && ready_.size() > waiting_) {
+            try {
+                helpers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                threads_ = helpers_.size();  // fewer threads, the same files, the same outcome
             }
+        }
+        if (helpers_.empty()) {
+            const std::uint64_t next = ready_.front();
+            ready_.pop_front();
+            ConvertFrom(next, lock);
+        } else {
+            lock.unlock();
+            work_.notify_one();
         }
     }
 
-    // Shows the outcomes that are due in command-line order; with `untilAll`, waits for
-    // the rest. An outcome is never changed once finished, so it is read unlocked.
-    void Report(bool untilAll) {
+    void Work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            const std::size_t from = reported_;
-            while (reported_ < outcomes_.size() && outcomes_[reported_].finished) {
-                ++reported_;
-            }
-            const std::size_t to = reported_;
-            const std::size_t finished = finished_;
-            lock.unlock();
-            for (std::size_t i = from; i < to; ++i) {
-                if (outcomes_[i].abandoned) {
-                    allWritten_ = false;
-                } else if (!outcomes_[i].failure.empty()) {
-                    allWritten_ = false;
-                    status_.Failed(plan_.entries[i].source.native(), outcomes_[i].failure);
-                }
-            }
-            status_.Progress(finished);
-            lock.lock();
-            if (!untilAll || reported_ == outcomes_.size()) {
+            ++waiting_;
+            work_.wait(lock, [this] { return !ready_.empty() || done_; });
+            --waiting_;
+            if (ready_.empty()) {
                 return;
             }
-            changed_.wait(lock, [&] { return finished_ != finished; });
+            const std::uint64_t entry = ready_.front();
+            ready_.pop_front();
+            ConvertFrom(entry, lock);
         }
     }
 
-    const BatchPlan& plan_;
+    // Converts `entry` and those chained after it; `lock` is held between files.
+    void ConvertFrom(std::uint64_t entry, std::unique_lock<std::mutex>& lock) {
+        while (entry != 0) {
+            Entry& converted = At(entry);  // stays where it is until reported
+            lock.unlock();
+            Outcome outcome = Convert(converted.file, format_, stop_);
+            lock.lock();
+            converted.outcome = std::move(outcome);
+            converted.finished = true;
+            entry = converted.next;
+            finished_.notify_one();
+        }
+    }
+
+    // Shows the outcomes that are due in the batch's order; with `wait`, at least one.
+    void Report(bool wait) {
+        std::unique_lock lock(mutex_);
+        if (wait) {
+            finished_.wait(lock, [this] { return entries_.front().finished; });
+        }
+        while (!entries_.empty() && entries_.front().finished) {
+            Entry entry = std::move(entries_.front());
+            entries_.pop_front();
+            ++first_;
+            lock.unlock();
+            Show(entry);
+            status_.Progress(++reported_);
+            lock.lock();
+        }
+    }
+
+    void Show(const Entry& entry) {
+        const PlannedFile& file = entry.file;
+        const std::string& source = file.source.native();
+        if (entry.outcome.abandoned) {
+            allWritten_ = false;
+        } else if (file.action == PlannedFile::Action::Skip) {
+            status_.Kept(source, file.destination.native());
+        } else if (file.action == PlannedFile::Action::Convert && entry.outcome.failure.empty()) {
+            for (const Replacement& replaced : planner_.Finished(file, true)) {
+                allWritten_ = false;
+                status_.Replaced(replaced.earlier, replaced.destination, source);
+            }
+            status_.Written(source, file.destination.native());
+        } else {
+            allWritten_ = false;
+            status_.Failed(source, entry.outcome.failure);
+        }
+        planner_.Reported(file);
+    }
+
+    InputStream& inputs_;
+    BatchPlanner& planner_;
     StatusLine& status_;
     const std::atomic<bool>& stop_;
-    std::atomic<std::size_t> nextGroup_ = 0;
+    const OutputFormat format_;
+    std::size_t threads_;       // helpers to start at most; 0: none
+    const std::size_t window_;  // entries planned but not yet reported, at most
+
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Outcome> outcomes_;  // by entry; guarded by mutex_ until finished
-    std::size_t finished_ = 0;
-    std::size_t reported_ = 0;
-    bool allWritten_ = true;  // the reporting thread's own
+    std::condition_variable work_;      // for the helpers: ready_ or done_ changed
+    std::condition_variable finished_;  // for the calling thread: an entry finished
+    std::deque<Entry> entries_;         // planned, not yet reported; guarded by mutex_
+    std::uint64_t first_ = 1;
+    std::deque<std::uint64_t> ready_;  // entries no earlier one holds up
+    std::vector<std::thread> helpers_;
+    std::size_t waiting_ = 0;
+    bool done_ = false;
+
+    std::size_t reported_ = 0;  // the calling thread's own
+    bool allWritten_ = true;
 };
 
 }  // namespace
 
-bool RunBatch(const BatchPlan& plan, unsigned threads, StatusLine& status,
-              const std::atomic<bool>& stop) {
-    return Batch(plan, status, stop).Run(threads);
+bool RunBatch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
+              StatusLine& status, const std::atomic<bool>& stop) {
+    return Batch(inputs, planner, format, threads, status, stop).Run();
 }

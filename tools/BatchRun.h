@@ -2,12 +2,17 @@
 
 #include <atomic>
 
+#include "BatchInput.h"
 #include "BatchPlan.h"
+#include "CommandLine.h"
 #include "StatusLine.h"
 
-// Converts every entry of `plan` with up to `threads` threads and reports the failures
-// through `status` in command-line order, however the threads finish. Once `stop` is set
-// no further file is started and the files under way are given up, leaving nothing
-// behind. True when every file was written.
-bool RunBatch(const BatchPlan& plan, unsigned threads, StatusLine& status,
-              const std::atomic<bool>& stop);
+// Converts every input of `inputs` as `planner` decides, with up to `threads` threads,
+// and reports through `status` in the batch's order, however the threads finish. Inputs
+// are read only a little ahead of the conversions, so memory stays the same however many
+// files there are. Files that share an output are converted one after another in the
+// batch's order, so the later one always wins. Once `stop` is set no further input is
+// read and no further file started, and the files under way are given up, leaving nothing
+// behind. True when nothing failed and nothing was given up.
+bool RunBatch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
+              StatusLine& status, const std::atomic<bool>& stop);

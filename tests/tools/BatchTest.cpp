@@ -91,7 +91,6 @@ TEST_F(BatchTest, EachFailureGetsOneLineInCommandLineOrder) {
     WriteBytes(dir / "short.moe", {1, 0, 1});
     WriteBytes(dir / "wide.moe", MoeFile(641, 1, {0x80, 1, 2, 3}));
     WriteBytes(dir / "zero.moe", MoeFile(0, 5, {0x80, 1, 2, 3}));
-    fs::create_directory(dir / "folder.moe");
     WritePicture("blocked.moe");
     WritePicture("good2.moe");
     fs::create_directories(dir / "out/blocked.bmp");
@@ -103,7 +102,6 @@ TEST_F(BatchTest, EachFailureGetsOneLineInCommandLineOrder) {
         {"short.moe", {ConvertStatus::SourceTooShort}},
         {"wide.moe", {ConvertStatus::NotAPicture}},
         {"zero.moe", {ConvertStatus::NotAPicture}},
-        {"folder.moe", {ConvertStatus::SourceIsFolder}},
         {"blocked.moe", {ConvertStatus::OutputNotCreated, EISDIR}},
     };
     std::string lines;
@@ -131,10 +129,12 @@ TEST_F(BatchTest, EachFailureGetsOneLineInCommandLineOrder) {
     }
 }
 
-TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreads) {
+TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreadsAndEachLoserIsNamed) {
     // 40 outputs of 3 inputs each, shuffled, so the threads race for every name.
     Args files;
     std::map<std::string, Bytes> winner;
+    std::map<std::string, std::string> writer;
+    std::string lines;
     for (int k = 0; k < 40; ++k) {
         for (int n = 0; n < 3; ++n) {
             const std::string name = "p" + std::to_string(k) + "." + std::to_string(n) + ".moe";
@@ -144,7 +144,13 @@ TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreads) {
     }
     std::shuffle(files.begin(), files.end(), random);
     for (const std::string& name : files) {
-        winner[name.substr(0, name.find('.')) + ".bmp"] = Converted(name);
+        const std::string output = name.substr(0, name.find('.')) + ".bmp";
+        winner[output] = Converted(name);
+        if (writer.contains(output)) {
+            lines += "moe2bmp: " + writer[output] + ": its output out/" + output +
+                     " was replaced by " + name + "\n";
+        }
+        writer[output] = name;
     }
     for (int round = 0; round < 3; ++round) {
         Args args = {"-j", "8", "-o", "out"};
@@ -152,7 +158,8 @@ TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreads) {
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
         const Moe2BmpRun run = Run(args);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.status, 1);
+        ASSERT_EQ(run.err, lines);
         ASSERT_EQ(NamesIn(dir / "out").size(), winner.size());
         for (const auto& [output, bytes] : winner) {
             ASSERT_TRUE(ReadBytes(dir / "out" / output) == bytes) << output << ", round " << round;
@@ -173,14 +180,22 @@ TEST_F(BatchTest, TheLaterFileWinsWhateverTheSpellingAndAFailureKeepsTheEarlierF
     // Without -o each output lands in its file's own folder, however that is written.
     Moe2BmpRun run = Run({"-j", "8", "d/r.1.moe", "link/sub/../r.2.moe", "d/q.1.moe", "d/q.2.moe"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "moe2bmp: d/q.2.moe: the file is empty\n");
+    EXPECT_EQ(run.err,
+              "moe2bmp: d/r.1.moe: its output d/r.bmp was replaced by link/sub/../r.2.moe\n"
+              "moe2bmp: d/q.2.moe: the file is empty\n");
     EXPECT_TRUE(ReadBytes(dir / "d/r.bmp") == Converted("d/r.2.moe"));
     EXPECT_TRUE(ReadBytes(dir / "d/q.bmp") == Converted("d/q.1.moe"));
 
     fs::create_directory(dir / "out");
     run = Run({"-j", "8", "-o", "out", "y/s.moe", "x/s.moe"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "moe2bmp: y/s.moe: its output out/s.bmp was replaced by x/s.moe\n");
     EXPECT_TRUE(ReadBytes(dir / "out/s.bmp") == Converted("x/s.moe"));
+
+    // The same file twice loses no picture: nothing to say.
+    run = Run({"-o", "out", "x/s.moe", "link/../x/s.moe"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(BatchTest, NeverWritesOverAnInputFile) {

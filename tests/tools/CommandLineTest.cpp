@@ -20,12 +20,13 @@ class CommandLineTest : public ::testing::Test {
         WriteBytes(dir / "-dash.moe", ReadBytes(dir / "a.moe"));
         WriteBytes(dir / "plain", {1, 2, 3});
         std::filesystem::create_directory(dir / "out");
+        std::filesystem::create_directory(dir / "sub");
     }
 
     Moe2BmpRun Run(const Args& args) { return RunMoe2Bmp(args, dir.Path()); }
 
     TempDir dir;
-    const std::vector<std::string> before = {"-dash.moe", "a.moe", "out", "plain"};
+    const std::vector<std::string> before = {"-dash.moe", "a.moe", "out", "plain", "sub"};
 };
 
 TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
@@ -47,6 +48,22 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
         {{"-j4x", "a.moe"}, "-j needs a whole number of threads from 1 up, not '4x'"},
         {{"-j", "99999999999999999999", "a.moe"},
          "-j needs a whole number of threads from 1 up, not '99999999999999999999'"},
+        {{"--jobs=0", "a.moe"}, "--jobs needs a whole number of threads from 1 up, not '0'"},
+        {{"a.moe", "--output"}, "option --output needs a value"},
+        {{"--files-from"}, "option --files-from needs a value"},
+        {{"-vx", "a.moe"}, "unknown option '-x'"},
+        {{"--no-such", "a.moe"}, "unknown option '--no-such'"},
+        {{"--n", "a.moe"}, "option '--n' is ambiguous"},
+        {{"--recursive=yes", "a.moe"}, "option --recursive takes no value"},
+        {{"-f", "jpg", "a.moe"}, "-f needs bmp or png, not 'jpg'"},
+        {{"--format=BMP", "a.moe"}, "--format needs bmp or png, not 'BMP'"},
+        {{"-0", "a.moe"}, "-0 needs --files-from"},
+        {{"--null", "a.moe"}, "--null needs --files-from"},
+        {{"-q", "--verbose", "a.moe"}, "-q and --verbose cannot be used together"},
+        {{"a.moe", "sub"}, "sub: a folder; use -r to convert the MOE files under it"},
+        {{"sub/"}, "sub/: a folder; use -r to convert the MOE files under it"},
+        {{"--files-from=missing"}, "--files-from missing: No such file or directory"},
+        {{"--files-from", "bad\nlist"}, "--files-from $'bad\\nlist': No such file or directory"},
     };
     for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -54,7 +71,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "moe2bmp: " + problem +
-                               "\nUsage: moe2bmp [-o DIR] [-j N] FILE...\n"
+                               "\nUsage: moe2bmp [OPTION]... FILE...\n"
                                "Try 'moe2bmp --help' for more information.\n");
         EXPECT_EQ(dir.Names(), before);
         EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
@@ -65,8 +82,12 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndConvertNothing) {
     for (const Args& args : {Args{"--help"}, Args{"a.moe", "--help", "-x"}}) {
         const Moe2BmpRun run = Run(args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out.rfind("Usage: moe2bmp [-o DIR] [-j N] FILE...\n", 0), 0u) << run.out;
-        for (const char* option : {"-o DIR", "-j N", "--help", "--version", "Exit status"}) {
+        EXPECT_EQ(run.out.rfind("Usage: moe2bmp [OPTION]... FILE...\n", 0), 0u) << run.out;
+        for (const char* option :
+             {"-o, --output=DIR", "-j, --jobs=N", "-r, --recursive", "-n, --no-clobber",
+              "-f, --format=FORMAT", "--files-from=LIST", "-0, --null", "-v, --verbose",
+              "-q, --quiet", "--help", "--version", "symbolic links to folders",
+              "moe2bmp -r -o out ", "-print0 | moe2bmp --null --files-from=-", "Exit status"}) {
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(run.err, "");
@@ -90,6 +111,16 @@ TEST_F(CommandLineTest, OptionsAreReadInEverySpelling) {
         {{"-j1", "-o", "out", "a.moe"}, "a.bmp"},
         {{"-j", "1000", "-oout", "a.moe"}, "a.bmp"},
         {{"-o", "out", "--", "-dash.moe"}, "-dash.bmp"},
+        {{"--output=out", "a.moe"}, "a.bmp"},
+        {{"--output", "out", "a.moe"}, "a.bmp"},
+        {{"--out=out", "a.moe"}, "a.bmp"},
+        {{"--jobs=2", "-o", "out", "a.moe"}, "a.bmp"},
+        {{"--jobs", "2", "a.moe", "--output", "out"}, "a.bmp"},
+        {{"-qo", "out", "a.moe"}, "a.bmp"},
+        {{"-f", "png", "-o", "out", "a.moe"}, "a.png"},
+        {{"-fpng", "-o", "out", "a.moe"}, "a.png"},
+        {{"--format=png", "--format", "bmp", "-o", "out", "a.moe"}, "a.bmp"},
+        {{"-o", "out", "--format", "png", "--", "-dash.moe"}, "-dash.png"},
     };
     for (const auto& [args, written] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

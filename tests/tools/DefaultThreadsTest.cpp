@@ -20,16 +20,16 @@ struct Input {
     int width, height;
 };
 
-BatchPlan PlanOf(const TempDir& dir, const std::vector<Input>& inputs) {
-    BatchPlan plan;
+using Paths = std::vector<fs::path>;
+
+Paths Write(const fs::path& folder, const std::vector<Input>& inputs) {
+    Paths paths;
     for (const Input& input : inputs) {
-        const fs::path source = dir / input.name;
-        WriteBytes(source, MoeFile(static_cast<std::uint16_t>(input.width),
-                                   static_cast<std::uint16_t>(input.height), {}));
-        plan.entries.push_back({source, source.string() + ".bmp"});
-        plan.groups.push_back({plan.groups.size()});
+        paths.push_back(folder / input.name);
+        WriteBytes(paths.back(), MoeFile(static_cast<std::uint16_t>(input.width),
+                                         static_cast<std::uint16_t>(input.height), {}));
     }
-    return plan;
+    return paths;
 }
 
 // Three threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
@@ -49,41 +49,47 @@ TEST(DefaultThreadsTest, GrowsWithThePicturesUpToOnePerCore) {
     };
     for (const Case& c : cases) {
         const TempDir dir;
-        const BatchPlan plan = PlanOf(dir, {{"a.moe", c.width, c.height}});
-        EXPECT_EQ(DefaultThreads(plan, c.cores), c.threads)
+        EXPECT_EQ(DefaultThreads(Write(dir.Path(), {{"a.moe", c.width, c.height}}), c.cores),
+                  c.threads)
             << c.width << " x " << c.height << " on " << c.cores << " cores";
     }
 }
 
 // The first eight inputs with a header that fits the canvas are averaged; the rest, and what
-// has no such header, are not looked at.
+// has no such header, are not looked at. A folder counts with the MOE files directly in it.
 TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
     const TempDir dir;
-    BatchPlan plan = PlanOf(dir, {{"wide.moe", 641, 480}, {"big1.moe", 640, 480}});
+    Paths inputs = Write(dir.Path(), {{"wide.moe", 641, 480}, {"big1.moe", 640, 480}});
     fs::create_directory(dir / "folder.moe");
     ASSERT_EQ(::mkfifo((dir / "pipe.moe").c_str(), 0600), 0);  // must not block
     WriteBytes(dir / "short.moe", {0x40, 0x00});
     for (const char* name : {"missing.moe", "folder.moe", "pipe.moe", "short.moe"}) {
-        plan.entries.push_back({dir / name, dir / "x.bmp"});
+        inputs.push_back(dir / name);
     }
-    const BatchPlan small = PlanOf(dir, {{"s1.moe", 64, 48},
-                                         {"s2.moe", 64, 48},
-                                         {"s3.moe", 64, 48},
-                                         {"s4.moe", 64, 48},
-                                         {"s5.moe", 64, 48},
-                                         {"s6.moe", 64, 48},
-                                         {"s7.moe", 64, 48},
-                                         {"big2.moe", 640, 480}});
-    plan.entries.insert(plan.entries.end(), small.entries.begin(), small.entries.end());
+    for (const fs::path& small : Write(dir.Path(), {{"s1.moe", 64, 48},
+                                                    {"s2.moe", 64, 48},
+                                                    {"s3.moe", 64, 48},
+                                                    {"s4.moe", 64, 48},
+                                                    {"s5.moe", 64, 48},
+                                                    {"s6.moe", 64, 48},
+                                                    {"s7.moe", 64, 48},
+                                                    {"big2.moe", 640, 480}})) {
+        inputs.push_back(small);
+    }
     // (921,654 + 7 × 9,270) / 8 bytes a file: 3 + 5 threads. Counting the picture too wide
     // for the canvas, or the ninth, would give more.
-    EXPECT_EQ(DefaultThreads(plan, 64), 8u);
+    EXPECT_EQ(DefaultThreads(inputs, 64), 8u);
 
-    const TempDir none;
-    BatchPlan unreadable;
-    unreadable.entries.push_back({none / "missing.moe", none / "missing.bmp"});
-    EXPECT_EQ(DefaultThreads(unreadable, 15), 3u);
-    EXPECT_EQ(DefaultThreads(BatchPlan{}, 2), 2u);
+    const TempDir tree;
+    fs::create_directory(tree / "small");
+    Write(tree / "small", {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}});
+    fs::create_directory(tree / "small" / "sub");
+    Write(tree / "small" / "sub", {{"big.moe", 640, 480}});
+    EXPECT_EQ(DefaultThreads({tree / "small"}, 15), 3u);
+
+    // Nothing to judge by: one per core.
+    EXPECT_EQ(DefaultThreads({dir / "missing.moe"}, 15), 15u);
+    EXPECT_EQ(DefaultThreads({}, 2), 2u);
 }
 
 }  // namespace

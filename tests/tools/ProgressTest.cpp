@@ -97,3 +97,24 @@ TEST_F(ProgressTest, OneFileOnATerminalShowsNoProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgressTest, AWalkCountsFilesWithoutATotalAndQuietOrVerboseShowNone) {
+    MakeFiles(12, {5});
+    std::filesystem::create_directory(dir / "out");
+    Moe2BmpRun run = RunMoe2Bmp({"-r", "-o", "out", "."}, dir.Path(), Stderr::Terminal);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(" files\033[K"), std::string::npos) << "no progress shown";
+    EXPECT_EQ(run.err.find("%"), std::string::npos) << "a total that is not known";
+    EXPECT_EQ(Screen(run.err), "moe2bmp: ./f5.moe: the file is empty\n");
+
+    for (const char* option : {"-q", "-v"}) {
+        SCOPED_TRACE(option);
+        run = RunMoe2Bmp({option, "-r", "-o", "out", "."}, dir.Path(), Stderr::Terminal);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "moe2bmp: ./f5.moe: the file is empty\n");  // not a byte more
+    }
+}
+
+}  // namespace
