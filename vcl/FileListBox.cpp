@@ -20,7 +20,8 @@ QListWidget* List(QWidget* widget) {
 TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
     : TWinControl(Owner, new QListWidget(vcl::WidgetOf(Owner))),
       mask_(mask),
-      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))) {
+      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))),
+      watch_(std::make_unique<QObject>()) {
     QListWidget* list = List(vcl::WidgetOf(this));
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -28,16 +29,19 @@ TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
     // Every row has the item height, and with the horizontal scroll bar off each is as wide as
     // the list: one row's size stands for all, so the layout does not measure every name.
     list->setUniformItemSizes(true);
-    // Whatever changes the selection or the rows makes the selection be read again.
+    // Whatever changes the selection or the rows makes the selection be read again. The
+    // widget outlives this object's own members (its base deletes it), so the connections
+    // end with `watch_`.
     const auto forget = [this] { selectionRead_ = false; };
-    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, forget);
+    QObject* watch = watch_.get();
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, watch, forget);
     const QAbstractItemModel* model = list->model();
-    QObject::connect(model, &QAbstractItemModel::modelReset, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsMoved, list, forget);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, forget);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, list, forget);
+    QObject::connect(model, &QAbstractItemModel::modelReset, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, watch, forget);
     const std::string& start = vcl::StartFolder();
     Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vcl/Control.h"
+
+class QObject;
 
 namespace vcl {
 class ItemDelegate;
@@ -62,4 +65,6 @@ class TFileListBox : public TWinControl {
     mutable std::vector<bool> selectedRows_;
     mutable int selCount_ = 0;
     mutable bool selectionRead_ = false;
+    // Receives the list's changes for as long as this control exists (not its widget).
+    std::unique_ptr<QObject> watch_;
 };
