@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kBaseThreads = 3;
+constexpr unsigned kBaseThreads = 5;
 constexpr std::size_t kBytesPerThread = 24 * 1024;
 constexpr std::size_t kSampledFiles = 8;
 

@@ -65,7 +65,7 @@ constexpr const char* kHelp =
     "                         standard input\n"
     "  -0, --null             the names in LIST end in a NUL byte, not a newline,\n"
     "                         as find -print0 writes them\n"
-    "  -j, --jobs=N           convert with N threads (default: 3, more for large\n"
+    "  -j, --jobs=N           convert with N threads (default: 5, more for large\n"
     "                         pictures, up to one per core; at most four per core)\n"
     "  -v, --verbose          print \"SOURCE -> OUTPUT\" on standard output for each\n"
     "                         file written, with \" (exists, left alone)\" for -n\n"

@@ -32,19 +32,19 @@ Paths Write(const fs::path& folder, const std::vector<Input>& inputs) {
     return paths;
 }
 
-// Three threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
+// Five threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
 // than one per core.
 TEST(DefaultThreadsTest, GrowsWithThePicturesUpToOnePerCore) {
     struct Case {
         int width, height;
         unsigned cores, threads;
     } cases[] = {
-        {64, 48, 15, 3},     // 9,270-byte BMPs
+        {64, 48, 15, 5},     // 9,270-byte BMPs
         {64, 48, 2, 2},      //
-        {160, 120, 15, 5},   // 57,654
-        {320, 240, 15, 12},  // 230,454
+        {160, 120, 15, 7},   // 57,654
+        {320, 240, 15, 14},  // 230,454
         {640, 480, 15, 15},  // 921,654
-        {640, 480, 64, 40},  //
+        {640, 480, 64, 42},  //
         {1, 1, 1, 1},        //
     };
     for (const Case& c : cases) {
@@ -76,16 +76,16 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
                                                     {"big2.moe", 640, 480}})) {
         inputs.push_back(small);
     }
-    // (921,654 + 7 × 9,270) / 8 bytes a file: 3 + 5 threads. Counting the picture too wide
+    // (921,654 + 7 × 9,270) / 8 bytes a file: 5 + 5 threads. Counting the picture too wide
     // for the canvas, or the ninth, would give more.
-    EXPECT_EQ(DefaultThreads(inputs, 64), 8u);
+    EXPECT_EQ(DefaultThreads(inputs, 64), 10u);
 
     const TempDir tree;
     fs::create_directory(tree / "small");
     Write(tree / "small", {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}});
     fs::create_directory(tree / "small" / "sub");
     Write(tree / "small" / "sub", {{"big.moe", 640, 480}});
-    EXPECT_EQ(DefaultThreads({tree / "small"}, 15), 3u);
+    EXPECT_EQ(DefaultThreads({tree / "small"}, 15), 5u);
 
     // Nothing to judge by: one per core.
     EXPECT_EQ(DefaultThreads({dir / "missing.moe"}, 15), 15u);
