@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/ConvertFile.h"
+#include "ui/Preview.h"
 #include "ui/RunPaths.h"
 #include "ui/RunReport.h"
 #include "vcl/Application.h"
@@ -74,6 +75,8 @@ const TFormLayout<W> kLayout = {
 
 TMainWindow::TMainWindow(TComponent* Owner) : TForm(Owner) {
     LoadLayout(*this, kLayout);
+    FileList->OnDblClick = [this](TObject* sender) { FileListDblClick(sender); };
+    FileList->OnKeyDown = [this](TObject* sender, int& key) { FileListKeyDown(sender, key); };
 }
 
 void TMainWindow::FormCreate(TObject*) {
@@ -111,6 +114,24 @@ void TMainWindow::VerInfoButtonClick(TObject*) {
         " プログラム制作：本ツールの開発者一同\r\n"
         " Copyright (C) 本ツールの開発者一同 All rights reserved.",
         "バージョン情報");
+}
+
+void TMainWindow::FileListDblClick(TObject*) {
+    const int index = FileList->ItemIndex();
+    if (index < 0) {
+        return;
+    }
+    if (preview_ == nullptr) {
+        preview_ = new TPreviewWindow(this);
+    }
+    preview_->ShowFile(FileList->Directory(), FileList->Item(index));
+}
+
+void TMainWindow::FileListKeyDown(TObject* Sender, int& Key) {
+    if (Key == VK_RETURN) {
+        Key = 0;
+        FileListDblClick(Sender);
+    }
 }
 
 void TMainWindow::ExitButtonClick(TObject*) {

@@ -14,6 +14,8 @@
 #include "vcl/ProgressBar.h"
 #include "vcl/Thread.h"
 
+class TPreviewWindow;
+
 struct RunEntry;
 
 // The tool's one window: source drive, folder and files on the left and in the middle,
@@ -50,6 +52,10 @@ class TMainWindow : public TForm {
     void DstFoldChange(TObject* Sender);
     void DstDriveChange(TObject* Sender);
     void ExecButtonClick(TObject* Sender);
+    // A double-click or Enter on an entry of FileList shows it in the preview window, during
+    // a run too; a run never sees it.
+    void FileListDblClick(TObject* Sender);
+    void FileListKeyDown(TObject* Sender, int& Key);
     // Closing the window during a run ends the process once the file under way is written.
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     // The walk of a run, on its worker: converts the selected entries in list order and
@@ -82,6 +88,7 @@ class TMainWindow : public TForm {
     std::optional<TThreadHandle> worker_;
     std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
     std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
+    TPreviewWindow* preview_ = nullptr;      // made at the first look, owned by the window
 };
 
 // The worker's entry: runs RunConversion on `window`, a TMainWindow.

@@ -5,8 +5,10 @@
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
 #include "vcl/Form.h"
+#include "vcl/internal/Dispatch.h"
 #include "vcl/internal/DriveTable.h"
 #include "vcl/internal/Folders.h"
+#include "vcl/internal/InputEvents.h"
 #include "vcl/internal/ListItems.h"
 #include "vcl/internal/QtText.h"
 #include "vcl/internal/Widgets.h"
@@ -42,6 +44,13 @@ TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
     QObject::connect(model, &QAbstractItemModel::rowsMoved, watch, forget);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, forget);
     QObject::connect(model, &QAbstractItemModel::dataChanged, watch, forget);
+    vcl::ReportKeys(list, this, OnKeyDown);
+    vcl::ReportDoubleClicks(list->viewport(), [this, list](int x, int y) {
+        if (QListWidgetItem* item = list->itemAt(x, y); item != nullptr) {
+            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            vcl::Fire(OnDblClick, this);
+        }
+    });
     const std::string& start = vcl::StartFolder();
     Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
 }
@@ -100,6 +109,10 @@ std::string TFileListBox::Item(int index) const {
 
 bool TFileListBox::Selected(int index) const {
     return index >= 0 && index < ItemCount() && SelectedRows()[static_cast<std::size_t>(index)];
+}
+
+int TFileListBox::ItemIndex() const {
+    return List(vcl::WidgetOf(this))->currentRow();
 }
 
 int TFileListBox::SelCount() const {

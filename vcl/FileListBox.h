@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vcl/Control.h"
+#include "vcl/Keys.h"
 
 class QObject;
 
@@ -51,6 +52,14 @@ class TFileListBox : public TWinControl {
     std::string Item(int index) const;
     bool Selected(int index) const;
     int SelCount() const;
+    // The entry with the focus rectangle (the one last clicked or moved to), or -1.
+    int ItemIndex() const;
+
+    // A double-click of the left button on an entry, which is then ItemIndex. A look at an
+    // entry changes nothing in the list, so it is reported while the list is disabled too.
+    TNotifyEvent OnDblClick;
+    // A key pressed while the list has the focus.
+    TKeyEvent OnKeyDown;
 
   private:
     void Show(const std::string& folder, std::vector<std::string> names);

@@ -9,6 +9,7 @@
 #include "vcl/Application.h"
 #include "vcl/Control.h"
 #include "vcl/internal/Dispatch.h"
+#include "vcl/internal/InputEvents.h"
 #include "vcl/internal/QtFont.h"
 #include "vcl/internal/QtText.h"
 #include "vcl/internal/Widgets.h"
@@ -46,6 +47,7 @@ TForm::TForm(TComponent* Owner) : TComponent(Owner), widget_(new FormWidget(this
     // The window's colour is the platform's button face, as the class library's forms have.
     widget_->setBackgroundRole(QPalette::Button);
     widget_->setAutoFillBackground(true);
+    vcl::ReportKeys(widget_, this, OnKeyDown);
     ApplyWindowFlags();
 }
 

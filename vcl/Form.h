@@ -6,6 +6,7 @@
 
 #include "vcl/Component.h"
 #include "vcl/Font.h"
+#include "vcl/Keys.h"
 
 class QWidget;
 class TWinControl;
@@ -61,6 +62,8 @@ class TForm : public TComponent {
     // OnCloseQuery is asked first, here and when the user closes the window.
     void Close();
     TCloseQueryEvent OnCloseQuery;
+    // A key pressed while the window is active that its focused control does not take.
+    TKeyEvent OnKeyDown;
 
   private:
     friend class TWinControl;

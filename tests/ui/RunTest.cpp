@@ -184,8 +184,9 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
     EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
 }
 
-// Steps reach the bar while the run goes on, not only with its end: forty files that take a
-// few milliseconds each, where the bar must show positions between the first and the last.
+// Steps reach the bar while the run goes on, not only with its end: forty files that take
+// some milliseconds each (pictures behind 64 MB of empty run codes), where the bar must show
+// positions between the first and the last.
 TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
@@ -492,7 +493,7 @@ void RunDeathTest::EndDuringAFile(bool close) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr std::size_t kMegabytes = 8;
 #else
-    constexpr std::size_t kMegabytes = 64;
+    constexpr std::size_t kMegabytes = 256;
 #endif
     a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;

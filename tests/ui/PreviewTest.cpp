@@ -1,0 +1,168 @@
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "MainWindowTest.h"
+#include "support/BmpReference.h"
+#include "support/Input.h"
+#include "support/MessageBoxes.h"
+#include "support/MoeEncoder.h"
+#include "support/Wait.h"
+#include "support/Widgets.h"
+#include "ui/Preview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using moetest::Bytes;
+using moetest::Picture;
+using vcltest::WaitFor;
+
+// The window on the tests' drives: a.moe is a picture of 37 × 21 (odd, so its BMP rows carry
+// fill bytes), b.moe stays empty and c.moe is a picture of 640 × 480.
+class PreviewTest : public MainWindowTest {
+  public:
+    PreviewTest() {
+        a = Write("a.moe", 37, 21);
+        c = Write("c.moe", 640, 480);
+    }
+
+    Picture Write(const std::string& name, int width, int height) {
+        Picture picture = moetest::MakePicture(width, height, moetest::Texture::Mixed, random);
+        moetest::WriteBytes(drives.start + "/" + name, moetest::EncodeMoe(picture));
+        return picture;
+    }
+
+    // The preview window, once one is up.
+    TPreviewWindow* Preview() const {
+        for (int i = 0; i < window->ComponentCount(); ++i) {
+            if (auto* preview = dynamic_cast<TPreviewWindow*>(window->Components(i))) {
+                return preview;
+            }
+        }
+        return nullptr;
+    }
+    bool PreviewShown() const {
+        return Preview() != nullptr && vcltest::WidgetOf(Preview())->isVisible();
+    }
+
+    // How many pixels the preview shows other than the picture's.
+    int WrongPixels(const Picture& picture) const {
+        const QImage shown = vcltest::WidgetOf(Preview()->Image)->grab().toImage();
+        EXPECT_EQ(shown.size(), QSize(picture.width, picture.height));
+        int wrong = 0;
+        for (int y = 0; y < std::min(shown.height(), picture.height); ++y) {
+            for (int x = 0; x < std::min(shown.width(), picture.width); ++x) {
+                const std::uint8_t* p = picture.At(x, y);
+                wrong += shown.pixel(x, y) != qRgb(p[2], p[1], p[0]);
+            }
+        }
+        return wrong;
+    }
+
+    std::mt19937 random{11};
+    Picture a, c;
+};
+
+// A double-click or Enter shows the entry at 1:1 in a window of its own, its name and size in
+// the caption; a second look replaces the first. Esc and the close box close it.
+TEST_F(PreviewTest, ShowsThePictureAtOneToOne) {
+    vcltest::DoubleClickRow(*window->FileList, 0);
+    ASSERT_TRUE(WaitFor([&] { return PreviewShown(); }));
+    TPreviewWindow* preview = Preview();
+    EXPECT_EQ(preview->Caption(), "a.moe (37 × 21)");
+    EXPECT_EQ(preview->ClientWidth(), 37);
+    EXPECT_EQ(preview->ClientHeight(), 21);
+    EXPECT_EQ(preview->BorderStyle(), bsSingle);
+    EXPECT_EQ(WrongPixels(a), 0);
+
+    QApplication::setActiveWindow(vcltest::WidgetOf(preview));
+    QTest::keyClick(vcltest::WidgetOf(preview), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !PreviewShown(); }));
+
+    vcltest::EnterRow(*window->FileList, 2);
+    ASSERT_TRUE(WaitFor([&] { return PreviewShown(); }));
+    EXPECT_EQ(Preview(), preview);
+    EXPECT_EQ(preview->Caption(), "c.moe (640 × 480)");
+    EXPECT_EQ(preview->ClientWidth(), 640);
+    EXPECT_EQ(preview->ClientHeight(), 480);
+    EXPECT_EQ(WrongPixels(c), 0);
+    vcltest::WidgetOf(preview)->close();  // what the close box does
+    EXPECT_FALSE(PreviewShown());
+
+    // The main window is as it was, its selection the entry last clicked.
+    EXPECT_EQ(window->ClientWidth(), 681);
+    EXPECT_EQ(window->ClientHeight(), 441);
+    EXPECT_EQ(window->FileList->SelCount(), 1);
+    EXPECT_TRUE(window->FileList->Selected(2));
+}
+
+// A file that gives no picture shows why, in the window's language.
+TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
+    moetest::WriteBytes(drives.start + "/d.moe", moetest::MoeFile(641, 2, {1, 1, 2, 3}));
+    moetest::WriteBytes(drives.start + "/e.moe", {1, 0});
+    window->FileList->SetDirectory(drives.aRoot);
+    window->FileList->SetDirectory(drives.start);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"b.moe", "空のファイル"},
+        {"d.moe", "MOE画像ではありません"},
+        {"e.moe", "短すぎるファイル"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const int row = vcltest::RowOf(*window->FileList, bad.name);
+        ASSERT_GE(row, 0);
+        vcltest::DoubleClickRow(*window->FileList, row);
+        ASSERT_TRUE(WaitFor([&] { return PreviewShown(); }));
+        EXPECT_EQ(Preview()->Caption(), bad.name);
+        EXPECT_EQ(Preview()->Heading->Caption(), "この画像は表示できません。");
+        EXPECT_EQ(Preview()->Reason->Caption(), bad.reason);
+        EXPECT_EQ(Preview()->Image->PictureWidth(), 0);
+        EXPECT_GE(Preview()->ClientWidth(), Preview()->Reason->Left() + Preview()->Reason->Width());
+    }
+}
+
+// During a run the list takes no input but a double-click still opens the preview; the run
+// goes on and ends as it would have, its selection and files untouched.
+TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
+    // A picture behind a gigabyte of empty run codes (a hole in the file): slow enough for a
+    // look while it converts.
+    const Picture slow = moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
+    const Bytes file = moetest::EncodeMoe(slow);
+    const std::string path = drives.start + "/a.moe";
+    moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
+    fs::resize_file(path, 4 + (std::size_t{1} << 30));
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(file.data() + 4),
+               static_cast<std::streamsize>(file.size() - 4));
+    vcltest::PickDrive(*window->DstDrive, drives.bRoot);
+
+    vcltest::ClickRow(*window->FileList, 0);
+    vcltest::ClickRow(*window->FileList, 1, Qt::ControlModifier);
+    QTest::mouseClick(vcltest::WidgetOf(window->ExecButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
+    ASSERT_FALSE(window->FileList->Enabled());
+    std::vector<vcltest::SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
+        vcltest::DoubleClickRow(*window->FileList, 2);
+        EXPECT_TRUE(WaitFor([&] { return PreviewShown(); }));
+        EXPECT_TRUE(window->ConvFlag);  // still under way
+        EXPECT_EQ(Preview()->Caption(), "c.moe (640 × 480)");
+        EXPECT_EQ(WrongPixels(c), 0);
+        EXPECT_TRUE(WaitFor(
+            [&] { return !window->ConvFlag && window->ExecButton->Caption() == "変換開始"; }));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe（空のファイル）");
+    EXPECT_EQ(moetest::ReadBytes(drives.bRoot + "/a.bmp"), moetest::ExpectedBmp(slow));
+    EXPECT_FALSE(fs::exists(drives.bRoot + "/c.bmp"));
+    EXPECT_TRUE(window->FileList->Selected(0) && window->FileList->Selected(1));
+    EXPECT_FALSE(window->FileList->Selected(2));
+    EXPECT_TRUE(PreviewShown());
+}
+
+}  // namespace

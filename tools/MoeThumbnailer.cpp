@@ -1,0 +1,321 @@
+// moe-thumbnailer: a PNG thumbnail of one MOE file, for file managers that follow the
+// freedesktop thumbnailer convention (share/thumbnailers/moe.thumbnailer names it).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PngFile.h"
+#include "QuotedName.h"
+#include "convert/MoePicture.h"
+#include "convert/StandardDescriptors.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+constexpr const char* kUsage =
+    "Usage: moe-thumbnailer -s SIZE INPUT OUTPUT\n"
+    "Writes a PNG picture of the MOE file INPUT (a path or a file:// URI) to OUTPUT, no\n"
+    "larger than SIZE pixels on its longer side; a smaller picture keeps its size.\n";
+
+// The temporary file while it exists, for the signal handler to remove.
+char g_temporary[4096] = {};
+
+extern "C" void RemoveTemporaryAndDie(int signal) {
+    if (g_temporary[0] != '\0') {
+        ::unlink(g_temporary);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+int Fail(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "moe-thumbnailer: %s: %s\n", QuotedName(name).c_str(), reason.c_str());
+    return kFailed;
+}
+
+int Misuse(const char* problem) {
+    std::fprintf(stderr, "moe-thumbnailer: %s\n%s", problem, kUsage);
+    return kUsageError;
+}
+
+// A file:// URI (as %u gives it) becomes its path: "file://" and an empty host or
+// "localhost", then the path with its %XX escapes undone. Anything not a URI is a path.
+bool ToPath(const std::string& argument, std::string& path) {
+    if (argument.compare(0, 5, "file:") != 0) {
+        path = argument;
+        return true;
+    }
+    std::string rest = argument.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        rest.erase(0, 2);
+        const std::string::size_type slash = rest.find('/');
+        const std::string host = rest.substr(0, slash);
+        if (slash == std::string::npos || !(host.empty() || host == "localhost")) {
+            return false;
+        }
+        rest.erase(0, slash);
+    }
+    if (rest.empty() || rest[0] != '/' || rest.find_first_of("?#") != std::string::npos) {
+        return false;
+    }
+    path.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const auto hex = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        const int high = i + 2 < rest.size() ? hex(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? hex(rest[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+            return false;
+        }
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+// The thumbnail's size: the longer side fitted to `limit`, the shorter one in proportion
+// (rounded, at least 1), never larger than the picture.
+std::pair<int, int> FitSize(int width, int height, int limit) {
+    const int longer = std::max(width, height);
+    if (longer <= limit) {
+        return {width, height};
+    }
+    const auto fit = [&](int side) {
+        return std::max(
+            1, static_cast<int>((static_cast<long long>(side) * limit + longer / 2) / longer));
+    };
+    return {fit(width), fit(height)};
+}
+
+// Which source pixels each of `to` target pixels covers along one axis of `from` pixels,
+// and by how much: each target pixel is the average of the area it covers.
+struct Cover {
+    int first;
+    std::vector<float> weights;  // for source pixels first, first + 1, ...
+};
+
+std::vector<Cover> Covers(int from, int to) {
+    std::vector<Cover> covers(static_cast<std::size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int t = 0; t < to; ++t) {
+        const double begin = t * step, end = (t + 1) * step;
+        Cover& cover = covers[static_cast<std::size_t>(t)];
+        cover.first = static_cast<int>(begin);
+        for (int s = cover.first; s < from && s < end; ++s) {
+            const double part = std::min<double>(s + 1, end) - std::max<double>(s, begin);
+            cover.weights.push_back(static_cast<float>(part / step));
+        }
+    }
+    return covers;
+}
+
+// Averages the picture down to `width` × `height` in place: afterwards the canvas's top-left
+// `width` × `height` pixels hold the thumbnail (blue, green, red, as before).
+void ScaleDown(MoePicture& picture, int width, int height) {
+    const int fromWidth = static_cast<int>(picture.width);
+    const int fromHeight = static_cast<int>(picture.height);
+    if (width == fromWidth && height == fromHeight) {
+        return;
+    }
+    const std::vector<Cover> across = Covers(fromWidth, width), down = Covers(fromHeight, height);
+    // Each source row averaged across first; the canvas is then free for the result.
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 3;
+    std::vector<float> rows(static_cast<std::size_t>(fromHeight) * rowFloats);
+    for (int y = 0; y < fromHeight; ++y) {
+        const std::uint8_t* from = picture.Row(static_cast<std::uint32_t>(y));
+        float* to = &rows[static_cast<std::size_t>(y) * rowFloats];
+        for (int x = 0; x < width; ++x) {
+            const Cover& cover = across[static_cast<std::size_t>(x)];
+            float sums[3] = {};
+            for (std::size_t i = 0; i < cover.weights.size(); ++i) {
+                const std::uint8_t* p = from + 3 * (cover.first + static_cast<int>(i));
+                for (int c = 0; c < 3; ++c) {
+                    sums[c] += cover.weights[i] * p[c];
+                }
+            }
+            std::copy(sums, sums + 3, to + 3 * x);
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const Cover& cover = down[static_cast<std::size_t>(y)];
+        std::uint8_t* to = picture.canvas->data() + static_cast<std::size_t>(y) * kCanvasRowBytes;
+        for (std::size_t x = 0; x < rowFloats; ++x) {
+            float sum = 0;
+            for (std::size_t i = 0; i < cover.weights.size(); ++i) {
+                sum += cover.weights[i] *
+                       rows[static_cast<std::size_t>(cover.first) * rowFloats + i * rowFloats + x];
+            }
+            to[x] = static_cast<std::uint8_t>(std::clamp(sum + 0.5f, 0.0f, 255.0f));
+        }
+    }
+}
+
+// Writes all of `bytes`; false with errno set when the disk refuses them.
+bool WriteAll(int fd, const PngBytes& png) {
+    const std::uint8_t* data = png.data.get();
+    std::size_t left = png.size;
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, left);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// An empty file at `output` was made by the caller to receive the thumbnail (tumbler makes
+// one and reads it back through the descriptor it keeps, so it must be filled, not replaced);
+// a failure leaves it empty.
+int FillEmptyFile(const PngBytes& png, const std::string& output) {
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return Fail(output, std::strerror(errno));
+    }
+    int error = WriteAll(fd, png) ? 0 : errno;
+    if (error != 0 && ::ftruncate(fd, 0) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error == 0 ? kSuccess : Fail(output, std::strerror(error));
+}
+
+// Anywhere else, the PNG file is written next to `output` and then put in its place: a
+// failure leaves nothing behind and a file there unchanged.
+int ReplaceFile(const PngBytes& png, const std::string& output) {
+    const std::string::size_type slash = output.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+    const std::string pattern = folder + ".moe-thumbnailer-XXXXXX";
+    if (pattern.size() >= sizeof g_temporary) {
+        return Fail(output, std::strerror(ENAMETOOLONG));
+    }
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    std::memcpy(g_temporary, pattern.c_str(), pattern.size() + 1);
+    const int fd = ::mkostemp(g_temporary, O_CLOEXEC);
+    const int openError = errno;
+    if (fd < 0) {
+        g_temporary[0] = '\0';
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (fd < 0) {
+        return Fail(output, std::strerror(openError));
+    }
+
+    // Any new file gets 0666 less the umask; mkostemp made this one 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    if (error == 0 && !WriteAll(fd, png)) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(g_temporary, output.c_str()) != 0) {
+        error = errno;
+    }
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (error != 0) {
+        ::unlink(g_temporary);
+    }
+    g_temporary[0] = '\0';
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return error == 0 ? kSuccess : Fail(output, std::strerror(error));
+}
+
+// The PNG file is made in memory first, so a picture that cannot be made touches no file.
+int WritePng(const PngBytes& png, const std::string& output) {
+    struct stat info {};
+    if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+        return FillEmptyFile(png, output);
+    }
+    return ReplaceFile(png, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!EnsureStandardDescriptors()) {
+        return kFailed;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(s, RemoveTemporaryAndDie);
+    }
+
+    int limit = 0;
+    int option;
+    while ((option = ::getopt(argc, argv, "s:")) != -1) {
+        if (option != 's') {
+            return Misuse("unknown option");
+        }
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(optarg, &end, 10);
+        if (errno != 0 || end == optarg || *end != '\0' || value < 1 || value > 4096) {
+            return Misuse("SIZE must be a number of pixels from 1 to 4096");
+        }
+        limit = static_cast<int>(value);
+    }
+    if (limit == 0) {
+        return Misuse("-s SIZE is missing");
+    }
+    if (argc - optind != 2) {
+        return Misuse("needs an INPUT and an OUTPUT");
+    }
+    std::string input;
+    if (!ToPath(argv[optind], input)) {
+        return Fail(argv[optind], "not a local file URI");
+    }
+    const std::string output = argv[optind + 1];
+
+    MoePicture picture;
+    const ConvertResult result = ReadPicture(input, picture);
+    if (!result.Written()) {
+        return Fail(input, Describe(result));
+    }
+    try {
+        const auto [width, height] =
+            FitSize(static_cast<int>(picture.width), static_cast<int>(picture.height), limit);
+        ScaleDown(picture, width, height);
+        const PngBytes png = EncodePng(*picture.canvas, static_cast<std::uint32_t>(width),
+                                       static_cast<std::uint32_t>(height));
+        if (!png.data) {
+            return Fail(input, Describe({ConvertStatus::OutOfMemory}));
+        }
+        return WritePng(png, output);
+    } catch (const std::bad_alloc&) {
+        return Fail(input, Describe({ConvertStatus::OutOfMemory}));
+    }
+}
