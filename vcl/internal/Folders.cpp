@@ -65,34 +65,37 @@ std::string FoldedKey(const std::string& name) {
     return key;
 }
 
-// The key's first 8 bytes as a number of the same order (keys hold no NUL).
-std::uint64_t HeadOf(const std::string& key) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+// 8 of the key's bytes from `from` as a number of the same order (keys hold no NUL).
+std::uint64_t BytesAt(const std::string& key, std::size_t from) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        bytes = bytes << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     }
-    return head;
+    return bytes;
 }
 
 // The list control's alphabetical order: letter case ignored, then the bytes, so that names
 // differing only in case keep one order. Each name is folded once, not once per comparison,
-// and most comparisons end at the keys' first 8 bytes.
+// and most comparisons end within the keys' first 16 bytes, kept beside the index.
 void SortNames(std::vector<std::string>& names) {
     std::vector<std::string> keys;
     keys.reserve(names.size());
     struct Row {
-        std::uint64_t head;
+        std::uint64_t head, next;  // the key's bytes 0-7 and 8-15
         std::size_t index;
     };
     std::vector<Row> rows;
     rows.reserve(names.size());
     for (const std::string& name : names) {
         keys.push_back(FoldedKey(name));
-        rows.push_back({HeadOf(keys.back()), rows.size()});
+        rows.push_back({BytesAt(keys.back(), 0), BytesAt(keys.back(), 8), rows.size()});
     }
     std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
         if (a.head != b.head) {
             return a.head < b.head;
+        }
+        if (a.next != b.next) {
+            return a.next < b.next;
         }
         const int order = keys[a.index].compare(keys[b.index]);
         return order != 0 ? order < 0 : names[a.index] < names[b.index];
