@@ -13,7 +13,7 @@ enum class Verbosity { Quiet, Normal, Verbose };
 // A batch to convert, as the command line asks for it.
 struct BatchOptions {
     std::optional<std::filesystem::path> outputFolder;  // none: each file's own folder
-    unsigned threads = 0;                               // 0: one per core
+    unsigned threads = 0;                               // 0: DefaultThreads
     bool recursive = false;
     bool noClobber = false;
     std::optional<std::filesystem::path> filesFrom;  // "-": standard input

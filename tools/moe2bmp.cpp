@@ -18,6 +18,7 @@
 #include "BatchPlan.h"
 #include "BatchRun.h"
 #include "CommandLine.h"
+#include "DefaultThreads.h"
 #include "Interruption.h"
 #include "QuotedName.h"
 #include "StatusLine.h"
@@ -64,8 +65,8 @@ constexpr const char* kHelp =
     "                         standard input\n"
     "  -0, --null             the names in LIST end in a NUL byte, not a newline,\n"
     "                         as find -print0 writes them\n"
-    "  -j, --jobs=N           convert with N threads (default: one per core; at\n"
-    "                         most four per core)\n"
+    "  -j, --jobs=N           convert with N threads (default: 5, more for large\n"
+    "                         pictures, up to one per core; at most four per core)\n"
     "  -v, --verbose          print \"SOURCE -> OUTPUT\" on standard output for each\n"
     "                         file written, with \" (exists, left alone)\" for -n\n"
     "  -q, --quiet            print the failure lines only, no progress line\n"
@@ -108,9 +109,10 @@ std::string FolderProblem(const fs::path& folder) {
 
 // Threads beyond a few per core only add contention; the batch starts them only as files
 // come, so never more than there are files.
-unsigned ThreadCount(unsigned requested) {
+unsigned ThreadCount(const BatchOptions& options) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return requested != 0 ? std::min(requested, 4 * cores) : cores;
+    return options.threads != 0 ? std::min(options.threads, 4 * cores)
+                                : DefaultThreads(options.files, cores);
 }
 
 // The list of --files-from, open for reading; closed with the object.
@@ -167,8 +169,8 @@ int Convert(const BatchOptions& options) {
     CatchInterruptions();
     InputStream inputs(options, list.Get(), InterruptionRequested());
     BatchPlanner planner(options);
-    const bool allWritten = RunBatch(inputs, planner, options.format, ThreadCount(options.threads),
-                                     status, InterruptionRequested());
+    const bool allWritten = RunBatch(inputs, planner, options.format, ThreadCount(options), status,
+                                     InterruptionRequested());
     EndIfInterrupted();
     return allWritten ? kSuccess : kSomeNotWritten;
 }

@@ -19,13 +19,31 @@ QListWidget* List(QWidget* widget) {
 }
 }  // namespace
 
-TFileListBox::TFileListBox(TForm* Owner)
+TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
     : TWinControl(Owner, new QListWidget(vcl::WidgetOf(Owner))),
-      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))) {
+      mask_(mask),
+      delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))),
+      watch_(std::make_unique<QObject>()) {
     QListWidget* list = List(vcl::WidgetOf(this));
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row has the item height, and with the horizontal scroll bar off each is as wide as
+    // the list: one row's size stands for all, so the layout does not measure every name.
+    list->setUniformItemSizes(true);
+    // Whatever changes the selection or the rows makes the selection be read again. The
+    // widget outlives this object's own members (its base deletes it), so the connections
+    // end with `watch_`.
+    const auto forget = [this] { selectionRead_ = false; };
+    QObject* watch = watch_.get();
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, watch, forget);
+    const QAbstractItemModel* model = list->model();
+    QObject::connect(model, &QAbstractItemModel::modelReset, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, forget);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, watch, forget);
     vcl::ReportKeys(list, this, OnKeyDown);
     vcl::ReportDoubleClicks(list->viewport(), [this, list](int x, int y) {
         if (QListWidgetItem* item = list->itemAt(x, y); item != nullptr) {
@@ -44,11 +62,11 @@ void TFileListBox::SetDirectory(const std::string& folder) {
     if (target == directory_) {
         return;
     }
-    const auto names = vcl::ReadFiles(target, mask_);
+    auto names = vcl::ReadFiles(target, mask_);
     if (!names) {
         throw Exception(vcl::CannotEnter(target));
     }
-    Show(target, *names);
+    Show(target, std::move(*names));
 }
 
 void TFileListBox::SetDrive(const std::string& root) {
@@ -85,13 +103,12 @@ int TFileListBox::ItemCount() const {
 }
 
 std::string TFileListBox::Item(int index) const {
-    const QListWidgetItem* item = List(vcl::WidgetOf(this))->item(index);
-    return item != nullptr ? vcl::ItemBytes(item) : std::string();
+    return index >= 0 && index < ItemCount() ? names_[static_cast<std::size_t>(index)]
+                                             : std::string();
 }
 
 bool TFileListBox::Selected(int index) const {
-    const QListWidgetItem* item = List(vcl::WidgetOf(this))->item(index);
-    return item != nullptr && item->isSelected();
+    return index >= 0 && index < ItemCount() && SelectedRows()[static_cast<std::size_t>(index)];
 }
 
 void TFileListBox::SetSelected(int index, bool selected) {
@@ -105,15 +122,37 @@ int TFileListBox::ItemIndex() const {
 }
 
 int TFileListBox::SelCount() const {
-    return static_cast<int>(List(vcl::WidgetOf(this))->selectedItems().size());
+    SelectedRows();
+    return selCount_;
 }
 
-void TFileListBox::Show(const std::string& folder, const std::vector<std::string>& names) {
+const std::vector<bool>& TFileListBox::SelectedRows() const {
+    if (!selectionRead_) {
+        // Asking the list row by row would test each row against every selected range.
+        selectedRows_.assign(static_cast<std::size_t>(ItemCount()), false);
+        selCount_ = 0;
+        for (const QModelIndex& index :
+             List(vcl::WidgetOf(this))->selectionModel()->selectedIndexes()) {
+            if (!selectedRows_[static_cast<std::size_t>(index.row())]) {
+                selectedRows_[static_cast<std::size_t>(index.row())] = true;
+                ++selCount_;
+            }
+        }
+        selectionRead_ = true;
+    }
+    return selectedRows_;
+}
+
+void TFileListBox::Show(const std::string& folder, std::vector<std::string> names) {
     directory_ = folder;
     vcl::RememberFolder(folder);
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) {
+        texts.push_back(vcl::ToQString(name));
+    }
     QListWidget* list = List(vcl::WidgetOf(this));
     list->clear();
-    for (const std::string& name : names) {
-        vcl::MakeItem(list, name, vcl::ToQString(name));
-    }
+    names_ = std::move(names);
+    list->addItems(texts);  // all rows in one insertion
 }

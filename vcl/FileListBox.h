@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vcl/Control.h"
 #include "vcl/Keys.h"
+
+class QObject;
 
 namespace vcl {
 class ItemDelegate;
@@ -13,10 +16,11 @@ class ItemDelegate;
 // The file picker: the plain files of one folder whose names match Mask, letter case ignored,
 // without folders and hidden files (names beginning with "."), sorted by name ignoring case.
 // With MultiSelect on, the user selects any number of entries: click, Shift+click for a range,
-// Ctrl+click to add or remove one. Starts in the folder the process started in.
+// Ctrl+click to add or remove one. Starts in the folder the process started in, listing the
+// files that match `mask`; a form's layout gives its mask here, so the folder is read once.
 class TFileListBox : public TWinControl {
   public:
-    explicit TFileListBox(TForm* Owner);
+    explicit TFileListBox(TForm* Owner, const std::string& mask = "*");
     ~TFileListBox() override;
 
     // The folder listed: a full path, ending in "/" only at "/". Setting another folder
@@ -43,6 +47,7 @@ class TFileListBox : public TWinControl {
 
     // The entries: each one's text is the file's name as the file system gives it, without the
     // folder. Asked for an index outside 0..ItemCount()-1, Item gives "" and Selected false.
+    // Reading every entry's Selected costs time linear in the entries, whatever the selection.
     int ItemCount() const;
     std::string Item(int index) const;
     bool Selected(int index) const;
@@ -59,10 +64,18 @@ class TFileListBox : public TWinControl {
     TKeyEvent OnKeyDown;
 
   private:
-    void Show(const std::string& folder, const std::vector<std::string>& names);
+    void Show(const std::string& folder, std::vector<std::string> names);
+    // The selection by row, read from the list once after each change of it.
+    const std::vector<bool>& SelectedRows() const;
 
     std::string directory_;
-    std::string mask_ = "*";
+    std::string mask_;
     bool multiSelect_ = false;
     vcl::ItemDelegate* delegate_;
+    std::vector<std::string> names_;  // the rows' names, as the file system gives them
+    mutable std::vector<bool> selectedRows_;
+    mutable int selCount_ = 0;
+    mutable bool selectionRead_ = false;
+    // Receives the list's changes for as long as this control exists (not its widget).
+    std::unique_ptr<QObject> watch_;
 };

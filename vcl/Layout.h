@@ -120,7 +120,16 @@ void ApplySettings(TFileListBox& list, const TControlSettings<Form>& settings) {
         list.SetItemHeight(settings.ItemHeight);
     }
     list.SetMultiSelect(settings.MultiSelect);
-    list.SetMask(settings.Mask);
+}
+
+// A file list takes its mask as it is made, so that it reads its folder only once.
+template <class Control, class Form>
+Control* MakeControl(Form& form, const TControlSettings<Form>& settings) {
+    if constexpr (std::is_same_v<Control, TFileListBox>) {
+        return new TFileListBox(&form, settings.Mask);
+    } else {
+        return new Control(&form);
+    }
 }
 
 template <class Form, class Control>
@@ -156,8 +165,8 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
         std::visit(
             [&](auto field) {
                 using Control = typename vcl::ControlOf<decltype(field)>::type;
-                auto* control = new Control(&form);
                 const TControlSettings<Form>& settings = row.Settings;
+                auto* control = vcl::MakeControl<Control>(form, settings);
                 control->SetName(row.Name);
                 control->SetBounds(row.Bounds.Left, row.Bounds.Top, row.Bounds.Width,
                                    row.Bounds.Height);

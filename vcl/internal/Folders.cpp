@@ -1,10 +1,16 @@
 #include "vcl/internal/Folders.h"
 
+#include <dirent.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <QString>
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
 
 #include "vcl/internal/QtText.h"
@@ -16,36 +22,126 @@ namespace {
 
 enum class Kind { Folder, File };
 
+// Appends `value` (below 0x110000) in the UTF-8 pattern, whose byte order is the values' order.
+void AppendOrdered(std::string& key, char32_t value) {
+    if (value < 0x80) {
+        key.push_back(static_cast<char>(value));
+    } else if (value < 0x800) {
+        key.push_back(static_cast<char>(0xC0 | (value >> 6)));
+        key.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else if (value < 0x10000) {
+        key.push_back(static_cast<char>(0xE0 | (value >> 12)));
+        key.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        key.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else {
+        key.push_back(static_cast<char>(0xF0 | (value >> 18)));
+        key.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+        key.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        key.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    }
+}
+
+// A key whose byte order is the order of QString::compare ignoring case: that compares unit
+// by unit, each UTF-16 unit folded on its own and a low surrogate together with the high one
+// before it. Folding leaves ASCII as ASCII, only A-Z lowered.
+std::string FoldedKey(const std::string& name) {
+    std::string key;
+    key.reserve(name.size());
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (const char c : name) {
+            key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+        return key;
+    }
+    char32_t last = 0;
+    for (const QChar unit : ToQString(name)) {
+        char32_t code = unit.unicode();
+        if (QChar::isLowSurrogate(code) && QChar::isHighSurrogate(last)) {
+            code = QChar::surrogateToUcs4(last, code);
+        }
+        last = unit.unicode();
+        AppendOrdered(key, QChar::toCaseFolded(code));
+    }
+    return key;
+}
+
+// 8 of the key's bytes from `from` as a number of the same order (keys hold no NUL).
+std::uint64_t BytesAt(const std::string& key, std::size_t from) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        bytes = bytes << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return bytes;
+}
+
 // The list control's alphabetical order: letter case ignored, then the bytes, so that names
-// differing only in case keep one order.
+// differing only in case keep one order. Each name is folded once, not once per comparison,
+// and most comparisons end within the keys' first 16 bytes, kept beside the index.
 void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = ToQString(a).compare(ToQString(b), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    struct Row {
+        std::uint64_t head, next;  // the key's bytes 0-7 and 8-15
+        std::size_t index;
+    };
+    std::vector<Row> rows;
+    rows.reserve(names.size());
+    for (const std::string& name : names) {
+        keys.push_back(FoldedKey(name));
+        rows.push_back({BytesAt(keys.back(), 0), BytesAt(keys.back(), 8), rows.size()});
+    }
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        if (a.next != b.next) {
+            return a.next < b.next;
+        }
+        const int order = keys[a.index].compare(keys[b.index]);
+        return order != 0 ? order < 0 : names[a.index] < names[b.index];
     });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Row& row : rows) {
+        sorted.push_back(std::move(names[row.index]));
+    }
+    names = std::move(sorted);
+}
+
+// Whether the folder's entry is of the kind wanted. The type comes with the entry; only links
+// (which count as what they point at; a broken one is neither) and file systems that give no
+// type cost a stat.
+bool IsKind(DIR* folder, const dirent& entry, Kind kind) {
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return entry.d_type == (kind == Kind::Folder ? DT_DIR : DT_REG);
+    }
+    struct stat status {};
+    if (::fstatat(::dirfd(folder), entry.d_name, &status, 0) != 0) {
+        return false;
+    }
+    return kind == Kind::Folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
 }
 
 template <class Keep>
 std::optional<std::vector<std::string>> ReadNames(const std::string& folder, Kind kind, Keep keep) {
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) {
         return std::nullopt;
     }
     std::vector<std::string> names;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        std::error_code statusError;
-        // Links count as what they point at; a broken one is neither.
-        const fs::file_status status = it->status(statusError);
-        const bool wanted =
-            kind == Kind::Folder ? fs::is_directory(status) : fs::is_regular_file(status);
-        if (!statusError && wanted && !name.starts_with('.') && keep(name)) {
-            names.push_back(name);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) {  // the listing broke off
+                return std::nullopt;
+            }
+            break;
         }
-    }
-    if (error) {  // the listing broke off
-        return std::nullopt;
+        // Hidden names, "." and ".." among them, are never listed.
+        if (entry->d_name[0] != '.' && keep(entry->d_name) && IsKind(dir.get(), *entry, kind)) {
+            names.emplace_back(entry->d_name);
+        }
     }
     SortNames(names);
     return names;
@@ -74,13 +170,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::optional<std::vector<std::string>> ReadSubFolders(const std::string& folder) {
-    return ReadNames(folder, Kind::Folder, [](const std::string&) { return true; });
+    return ReadNames(folder, Kind::Folder, [](const char*) { return true; });
 }
 
 std::optional<std::vector<std::string>> ReadFiles(const std::string& folder,
                                                   const std::string& mask) {
-    return ReadNames(folder, Kind::File, [&mask](const std::string& name) {
-        return ::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    return ReadNames(folder, Kind::File, [&mask](const char* name) {
+        return ::fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
     });
 }
 

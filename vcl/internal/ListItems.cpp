@@ -18,8 +18,11 @@ int IndentOf(const QModelIndex& index) {
 }  // namespace
 
 QListWidgetItem* MakeItem(QListWidget* list, const std::string& bytes, const QString& text) {
-    auto* item = new QListWidgetItem(text, list);
+    // Filled first and then added: an item made inside the list makes Qt search the list for
+    // it, which is quadratic over a big folder.
+    auto* item = new QListWidgetItem(text);
     item->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    list->addItem(item);
     return item;
 }
 

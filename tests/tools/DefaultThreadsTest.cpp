@@ -1,0 +1,95 @@
+#include "tools/DefaultThreads.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/MoeEncoder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace moetest;
+namespace fs = std::filesystem;
+
+struct Input {
+    std::string name;
+    int width, height;
+};
+
+using Paths = std::vector<fs::path>;
+
+Paths Write(const fs::path& folder, const std::vector<Input>& inputs) {
+    Paths paths;
+    for (const Input& input : inputs) {
+        paths.push_back(folder / input.name);
+        WriteBytes(paths.back(), MoeFile(static_cast<std::uint16_t>(input.width),
+                                         static_cast<std::uint16_t>(input.height), {}));
+    }
+    return paths;
+}
+
+// Five threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
+// than one per core.
+TEST(DefaultThreadsTest, GrowsWithThePicturesUpToOnePerCore) {
+    struct Case {
+        int width, height;
+        unsigned cores, threads;
+    } cases[] = {
+        {64, 48, 15, 5},     // 9,270-byte BMPs
+        {64, 48, 2, 2},      //
+        {160, 120, 15, 7},   // 57,654
+        {320, 240, 15, 14},  // 230,454
+        {640, 480, 15, 15},  // 921,654
+        {640, 480, 64, 42},  //
+        {1, 1, 1, 1},        //
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        EXPECT_EQ(DefaultThreads(Write(dir.Path(), {{"a.moe", c.width, c.height}}), c.cores),
+                  c.threads)
+            << c.width << " x " << c.height << " on " << c.cores << " cores";
+    }
+}
+
+// The first eight inputs with a header that fits the canvas are averaged; the rest, and what
+// has no such header, are not looked at. A folder counts with the MOE files directly in it.
+TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
+    const TempDir dir;
+    Paths inputs = Write(dir.Path(), {{"wide.moe", 641, 480}, {"big1.moe", 640, 480}});
+    fs::create_directory(dir / "folder.moe");
+    ASSERT_EQ(::mkfifo((dir / "pipe.moe").c_str(), 0600), 0);  // must not block
+    WriteBytes(dir / "short.moe", {0x40, 0x00});
+    for (const char* name : {"missing.moe", "folder.moe", "pipe.moe", "short.moe"}) {
+        inputs.push_back(dir / name);
+    }
+    for (const fs::path& small : Write(dir.Path(), {{"s1.moe", 64, 48},
+                                                    {"s2.moe", 64, 48},
+                                                    {"s3.moe", 64, 48},
+                                                    {"s4.moe", 64, 48},
+                                                    {"s5.moe", 64, 48},
+                                                    {"s6.moe", 64, 48},
+                                                    {"s7.moe", 64, 48},
+                                                    {"big2.moe", 640, 480}})) {
+        inputs.push_back(small);
+    }
+    // (921,654 + 7 × 9,270) / 8 bytes a file: 5 + 5 threads. Counting the picture too wide
+    // for the canvas, or the ninth, would give more.
+    EXPECT_EQ(DefaultThreads(inputs, 64), 10u);
+
+    const TempDir tree;
+    fs::create_directory(tree / "small");
+    Write(tree / "small", {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}});
+    fs::create_directory(tree / "small" / "sub");
+    Write(tree / "small" / "sub", {{"big.moe", 640, 480}});
+    EXPECT_EQ(DefaultThreads({tree / "small"}, 15), 5u);
+
+    // Nothing to judge by: one per core.
+    EXPECT_EQ(DefaultThreads({dir / "missing.moe"}, 15), 15u);
+    EXPECT_EQ(DefaultThreads({}, 2), 2u);
+}
+
+}  // namespace
