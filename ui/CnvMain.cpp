@@ -119,8 +119,14 @@ void TMainWindow::OpenPaths(const std::vector<std::string>& paths) {
         Application->ShowException(e);
         return;
     }
+    FileList->ClearSelection();
+    if (open->names.empty()) {
+        return;
+    }
     for (int index = 0; index < FileList->ItemCount(); ++index) {
-        FileList->SetSelected(index, open->names.contains(FileList->Item(index)));
+        if (open->names.contains(FileList->Item(index))) {
+            FileList->SetSelected(index, true);
+        }
     }
 }
 

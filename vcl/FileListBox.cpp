@@ -117,6 +117,10 @@ void TFileListBox::SetSelected(int index, bool selected) {
     }
 }
 
+void TFileListBox::ClearSelection() {
+    List(vcl::WidgetOf(this))->clearSelection();
+}
+
 int TFileListBox::ItemIndex() const {
     return List(vcl::WidgetOf(this))->currentRow();
 }

@@ -53,6 +53,8 @@ class TFileListBox : public TWinControl {
     bool Selected(int index) const;
     // Selects or deselects one entry; an index outside the entries is ignored.
     void SetSelected(int index, bool selected);
+    // Leaves nothing selected.
+    void ClearSelection();
     int SelCount() const;
     // The entry with the focus rectangle (the one last clicked or moved to), or -1.
     int ItemIndex() const;
