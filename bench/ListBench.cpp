@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "convert/OutputName.h"
+#include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 #include "support/TestDrives.h"
@@ -78,7 +79,7 @@ const char* Verdict(bool met) {
 // A folder of `count` MOE files named as a game's pictures are, in mixed case, created in
 // shuffled order so that the list has to sort them.
 fs::path MakeFolder(int count, const moetest::Bytes& content) {
-    const fs::path folder = root / ("n" + std::to_string(count));
+    const fs::path folder = root / moetest::Cat("n", count);
     fs::create_directory(folder);
     static const char* const kPrefixes[] = {"bg", "CG", "Ev", "st", "Chr_a", "sys"};
     std::vector<int> order(count);
