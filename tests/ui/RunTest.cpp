@@ -576,7 +576,8 @@ TEST_F(RunTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
 }
 
 TEST_F(RunTest, ADropDuringARunIsIgnoredAndWorksAgainOnceIdle) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
+    // Enough to be under way at the first drop; the second lands while the run reports.
+    a = WriteSlowPicture(drives.start + "/a.moe", 64);
     Select({0});
     const auto unchanged = [&] {
         EXPECT_EQ(window->SrcFold->Directory(), drives.start);
