@@ -65,13 +65,25 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // A picture behind `megabytes` MB of empty run codes (a hole in a sparse file, read as
-    // zeros): by default it takes long enough to convert for a click to land while it is
-    // under way. The decoder steps over empty runs at several GB/s, so the hole is large.
-    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 1024) {
+    // How the empty run codes before a slow picture are stored: as a hole in a sparse file
+    // (nothing to write; its first reading is slow, as the kernel makes zero pages for it,
+    // and how slow depends on the machine's load), or written out (already in memory, so
+    // read at a steady few GB/s).
+    enum class Padding { Hole, Written };
+
+    // A picture behind `megabytes` MB of empty run codes: by default it takes long enough to
+    // convert for a click to land while it is under way. The decoder steps over empty runs
+    // at several GB/s, so the padding is large.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 256,
+                           Padding padding = Padding::Hole) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-        const Bytes file = moetest::EncodeMoe(picture);
+        Bytes file = moetest::EncodeMoe(picture);
+        if (padding == Padding::Written) {
+            file.insert(file.begin() + 4, megabytes << 20, 0);
+            moetest::WriteBytes(path, file);
+            return moetest::ExpectedBmp(picture);
+        }
         moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
         fs::resize_file(path, 4 + (megabytes << 20));
         std::ofstream(path, std::ios::binary | std::ios::app)
@@ -191,7 +203,7 @@ TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
     for (int i = 0; i < kFiles; ++i) {
-        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 64);
+        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 16);
     }
     vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
     ASSERT_EQ(window->FileList->ItemCount(), kFiles);
@@ -493,9 +505,9 @@ void RunDeathTest::EndDuringAFile(bool close) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr std::size_t kMegabytes = 8;
 #else
-    constexpr std::size_t kMegabytes = 256;
+    constexpr std::size_t kMegabytes = 64;
 #endif
-    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes, Padding::Written);
     const ChildDrives child;
     EXPECT_EXIT(
         {
