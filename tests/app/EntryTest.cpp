@@ -7,13 +7,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Entry.h"
@@ -23,49 +21,46 @@
 
 namespace {
 
-// The program's own application object only exists inside ApplicationEntry, so a thread waits
-// for it and then has its event loop look at the top-level windows every few milliseconds:
+// The program's own application object only exists inside ApplicationEntry, so a routine run
+// when it is made has its event loop look at the top-level windows every few milliseconds:
 // each message box is printed to stderr and closed, and `mainWindowAction` runs on the main
 // window once it is visible. The counts are printed when the process exits.
 int boxesSeen = 0;
 bool mainWindowShown = false;
 
-void WatchWindows(void (*mainWindowAction)(QWidget*)) {
+void (*mainWindowAction)(QWidget*) = nullptr;
+
+// Runs inside the application object's constructor (a pre-routine), so the watching timer
+// exists before the message loop starts, without a thread guessing when that is.
+void StartWatching() {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) {
+                continue;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                ++boxesSeen;
+                std::fprintf(stderr, "box: caption=%s icon=%d text=%s\n",
+                             box->windowTitle().toUtf8().constData(), static_cast<int>(box->icon()),
+                             box->text().toUtf8().constData());
+                box->buttons().front()->click();
+            } else if (widget->windowTitle().endsWith(QStringLiteral("Ver1.00"))) {
+                mainWindowShown = true;
+                mainWindowAction(widget);
+            }
+        }
+    });
+    timer->start(10);
+}
+
+void WatchWindows(void (*action)(QWidget*)) {
     std::atexit([] {
         std::fprintf(stderr, "boxes seen: %d, main window shown: %s\n", boxesSeen,
                      mainWindowShown ? "yes" : "no");
     });
-    std::thread([mainWindowAction] {
-        while (QCoreApplication::instance() == nullptr) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [mainWindowAction] {
-                auto* timer = new QTimer(QCoreApplication::instance());
-                QObject::connect(timer, &QTimer::timeout, [mainWindowAction] {
-                    for (QWidget* widget : QApplication::topLevelWidgets()) {
-                        if (!widget->isVisible()) {
-                            continue;
-                        }
-                        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-                            ++boxesSeen;
-                            std::fprintf(stderr, "box: caption=%s icon=%d text=%s\n",
-                                         box->windowTitle().toUtf8().constData(),
-                                         static_cast<int>(box->icon()),
-                                         box->text().toUtf8().constData());
-                            box->buttons().front()->click();
-                        } else if (widget->windowTitle().endsWith(QStringLiteral("Ver1.00"))) {
-                            mainWindowShown = true;
-                            mainWindowAction(widget);
-                        }
-                    }
-                });
-                timer->start(10);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    mainWindowAction = action;
+    qAddPreRoutine(StartWatching);
 }
 
 TEST(EntryDeathTest, ClosingTheMainWindowEndsTheProgramWithCodeZero) {
