@@ -1,7 +1,6 @@
 #include "ConvertFile.h"
 
 #include <array>
-#include <memory>
 #include <new>
 
 #include "BmpFormat.h"
@@ -9,13 +8,6 @@
 #include "ReplaceFile.h"
 
 namespace {
-
-// This thread's canvas, kept from file to file: taking and faulting in 900 KB anew costs
-// more than converting a small picture.
-DecodeCanvas* ThreadCanvas() {
-    thread_local std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas);
-    return canvas.get();
-}
 
 // The stored rows are the canvas rows bottom-up, each with its fill bytes, which are the
 // zeros that follow the picture's last column in the canvas: they are written straight
@@ -38,12 +30,9 @@ ConvertResult ConvertFile(const std::filesystem::path& source,
                           const std::filesystem::path& destination,
                           const std::atomic<bool>* abandon) noexcept {
     try {
-        DecodeCanvas* const canvas = ThreadCanvas();
-        if (canvas == nullptr) {
-            return {ConvertStatus::OutOfMemory};
-        }
+        DecodeCanvas* canvas = nullptr;
         MoeHeader header;
-        if (const ConvertResult read = ReadMoeFile(source, *canvas, header, abandon);
+        if (const ConvertResult read = ReadMoeFileForThread(source, canvas, header, abandon);
             !read.Written()) {
             return read;
         }

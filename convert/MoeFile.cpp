@@ -152,3 +152,13 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
     }
     return {};
 }
+
+ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,
+                                   MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
+    thread_local std::unique_ptr<DecodeCanvas> own(new (std::nothrow) DecodeCanvas);
+    canvas = own.get();
+    if (canvas == nullptr) {
+        return Failed(ConvertStatus::OutOfMemory);
+    }
+    return ReadMoeFile(source, *canvas, header, abandon);
+}

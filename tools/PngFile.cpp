@@ -58,26 +58,13 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
     return png;
 }
 
-namespace {
-
-// This thread's canvas, kept from file to file as ConvertFile keeps its own.
-DecodeCanvas* ThreadCanvas() {
-    thread_local std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas);
-    return canvas.get();
-}
-
-}  // namespace
-
 ConvertResult ConvertToPng(const std::filesystem::path& source,
                            const std::filesystem::path& destination,
                            const std::atomic<bool>* abandon) noexcept {
     try {
-        DecodeCanvas* const canvas = ThreadCanvas();
-        if (canvas == nullptr) {
-            return {ConvertStatus::OutOfMemory};
-        }
+        DecodeCanvas* canvas = nullptr;
         MoeHeader header;
-        if (const ConvertResult read = ReadMoeFile(source, *canvas, header, abandon);
+        if (const ConvertResult read = ReadMoeFileForThread(source, canvas, header, abandon);
             !read.Written()) {
             return read;
         }
