@@ -13,12 +13,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QItemSelection>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowWatch.h"
 #include "convert/OutputName.h"
 #include "support/Cat.h"
 #include "support/MoeEncoder.h"
@@ -57,7 +56,6 @@ constexpr int kRounds = 5;  // the best of these counts
 constexpr double kFlatTarget = 1.5;
 constexpr double kStartTarget = 4;
 constexpr double kRunStartTarget = 16;  // ms: one frame at 60 Hz
-constexpr int kTickMs = 1;
 constexpr int kPatienceMs = 120000;
 
 fs::path root;  // the bench's folder in /dev/shm
@@ -247,16 +245,6 @@ void StartUp(const std::string& self, const std::vector<fs::path>& folders) {
 
 // --- A run's start ---
 
-QMessageBox* VisibleBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box != nullptr && box->isVisible()) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 struct RunStart {
     double firstFile;  // ms from the click until the first BMP exists
     double stall;      // ms: the longest the window's thread was kept from its events
@@ -265,32 +253,9 @@ struct RunStart {
 // Clicks the button, waits until the first selected entry's BMP exists, stops the run and
 // closes its message.
 RunStart StartOneRun(TMainWindow& window, const fs::path& firstOutput) {
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(kTickMs);
-    Clock::time_point last;
-    Clock::duration longest{};
-    Clock::time_point written;
-    bool seen = false;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-        if (!seen && fs::exists(firstOutput)) {
-            seen = true;
-            written = now;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(kPatienceMs, &loop, &QEventLoop::quit);
-    const auto start = Clock::now();
-    last = start;
-    tick.start();
-    window.ExecButtonClick(nullptr);
-    loop.exec();
-    tick.stop();
-    if (!seen) {
+    const Watched run = WatchWindowThread([&] { window.ExecButtonClick(nullptr); },
+                                          [&] { return fs::exists(firstOutput); }, kPatienceMs);
+    if (!run.done) {
         Fail("the run wrote no file");
     }
     window.ExecButtonClick(nullptr);  // the stop request
@@ -304,7 +269,7 @@ RunStart StartOneRun(TMainWindow& window, const fs::path& firstOutput) {
             kPatienceMs)) {
         Fail("the window did not return to idle");
     }
-    return {Milliseconds(written - start).count(), Milliseconds(longest).count() - kTickMs};
+    return {run.untilDoneMs, run.longestStallMs};
 }
 
 void RunStartBench(const fs::path& folder) {

@@ -5,11 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowWatch.h"
 #include "convert/ConvertFile.h"
 #include "convert/OutputName.h"
 #include "support/MoeEncoder.h"
@@ -32,14 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr int kFiles = 2000;
 constexpr int kPictures = 16;  // distinct pictures, repeated: decoding costs the same
 constexpr int kRounds = 5;     // the best of these counts
 constexpr double kRatioTarget = 1.1;
 constexpr double kStallTarget = 16;  // ms: one frame at 60 Hz
-constexpr int kTickMs = 1;
 constexpr int kPatienceMs = 120000;  // for one run, far beyond what it takes
 
 // The bench's folder in /dev/shm: the inputs, and the outputs beside them, where the window's
@@ -89,16 +86,6 @@ double BareLoop(const Job& job) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-QMessageBox* VisibleBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box != nullptr && box->isVisible()) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 bool Idle(const TMainWindow& window) {
     return !window.ConvFlag && window.ExecButton->Caption() == "変換開始";
 }
@@ -111,37 +98,17 @@ struct RunFigures {
 // One run over every entry, as the user starts it; its completion message is closed and the
 // window is idle again afterwards.
 RunFigures WindowRun(TMainWindow& window) {
-    // The window's thread is free for its events when a precise 1 ms tick keeps its beat; the
-    // same tick watches for the completion message.
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(kTickMs);
-    Clock::time_point last;
-    Clock::duration longest{};
-    Clock::time_point shown;
+    // The same tick that times the window's thread watches for the completion message.
     QMessageBox* box = nullptr;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-        if (box == nullptr && (box = VisibleBox()) != nullptr) {
-            shown = now;
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(kPatienceMs, &loop, &QEventLoop::quit);
-
-    const auto start = Clock::now();
-    last = start;
-    tick.start();
-    window.ExecButtonClick(nullptr);
-    if (window.ExecButton->Caption() != "中止") {
-        Fail("the run did not start");
-    }
-    loop.exec();
-    tick.stop();
-    if (box == nullptr) {
+    const Watched run = WatchWindowThread(
+        [&] {
+            window.ExecButtonClick(nullptr);
+            if (window.ExecButton->Caption() != "中止") {
+                Fail("the run did not start");
+            }
+        },
+        [&] { return (box = VisibleBox()) != nullptr; }, kPatienceMs);
+    if (!run.done) {
         Fail("no completion message within " + std::to_string(kPatienceMs / 1000) + " s");
     }
     if (box->text() != QStringLiteral("変換終了") || box->windowTitle() != QStringLiteral("成功")) {
@@ -151,8 +118,7 @@ RunFigures WindowRun(TMainWindow& window) {
     if (!vcltest::WaitFor([&] { return Idle(window); }, kPatienceMs)) {
         Fail("the window did not return to idle");
     }
-    return {std::chrono::duration<double>(shown - start).count(),
-            Milliseconds(longest).count() - kTickMs};
+    return {run.untilDoneMs / 1000, run.longestStallMs};
 }
 
 // The one window, shown, in the bench's folder, with every entry selected.

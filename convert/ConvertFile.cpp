@@ -26,9 +26,9 @@ ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& c
 
 }  // namespace
 
-ConvertResult ConvertFile(const std::filesystem::path& source,
+ConvertResult ConvertWith(const std::filesystem::path& source,
                           const std::filesystem::path& destination,
-                          const std::atomic<bool>* abandon) noexcept {
+                          const std::atomic<bool>* abandon, PictureWriter write) noexcept {
     try {
         DecodeCanvas* canvas = nullptr;
         MoeHeader header;
@@ -36,8 +36,14 @@ ConvertResult ConvertFile(const std::filesystem::path& source,
             !read.Written()) {
             return read;
         }
-        return WriteBmp(destination, *canvas, header);
+        return write(destination, *canvas, header);
     } catch (const std::bad_alloc&) {
         return {ConvertStatus::OutOfMemory};  // building the temporary file's path
     }
+}
+
+ConvertResult ConvertFile(const std::filesystem::path& source,
+                          const std::filesystem::path& destination,
+                          const std::atomic<bool>* abandon) noexcept {
+    return ConvertWith(source, destination, abandon, WriteBmp);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ConvertResult.h"
+#include "MoeDecoder.h"
 
 // Converts the MOE file `source` into the 24-bit BMP file `destination`, replacing a file
 // of that name once the new one is complete (see ReplaceFile). `abandon`, when given and
@@ -13,3 +14,13 @@
 ConvertResult ConvertFile(const std::filesystem::path& source,
                           const std::filesystem::path& destination,
                           const std::atomic<bool>* abandon = nullptr) noexcept;
+
+// Writes a read picture (rows 0 .. height - 1 of the canvas) as `destination`.
+using PictureWriter = ConvertResult (*)(const std::filesystem::path& destination,
+                                        DecodeCanvas& canvas, MoeHeader header);
+
+// ConvertFile with another output format: the same reading, the same guards, `write` as the
+// last step.
+ConvertResult ConvertWith(const std::filesystem::path& source,
+                          const std::filesystem::path& destination,
+                          const std::atomic<bool>* abandon, PictureWriter write) noexcept;

@@ -23,7 +23,7 @@ start_xvfb() {
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
-    sleep 0.1
+    sleep 0.1  # only the pause between two looks at the state waited for
   done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
@@ -41,7 +41,7 @@ start_openbox() {
   wm_pid=$!
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+    sleep 0.1  # only the pause between two looks at the state waited for
   done
   fail "openbox did not start: $(cat "$work/openbox.log")"
 }
@@ -71,7 +71,7 @@ frame_of() {
 wait_gone() {
   for _ in $(seq 100); do
     xdotool search --onlyvisible --name "$1" >/dev/null || return 0
-    sleep 0.1
+    sleep 0.1  # only the pause between two looks at the state waited for
   done
   fail "the window '$1' did not close"
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "convert/MoeFile.h"
+#include "convert/ConvertFile.h"
 #include "convert/ReplaceFile.h"
 
 PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height) {
@@ -58,23 +58,22 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
     return png;
 }
 
+namespace {
+
+ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
+                       MoeHeader header) {
+    PngBytes png = EncodePng(canvas, header.width, header.height);
+    if (!png.data) {
+        return {ConvertStatus::OutOfMemory};
+    }
+    iovec piece = {png.data.get(), png.size};
+    return ReplaceFile(destination, std::span(&piece, 1));
+}
+
+}  // namespace
+
 ConvertResult ConvertToPng(const std::filesystem::path& source,
                            const std::filesystem::path& destination,
                            const std::atomic<bool>* abandon) noexcept {
-    try {
-        DecodeCanvas* canvas = nullptr;
-        MoeHeader header;
-        if (const ConvertResult read = ReadMoeFileForThread(source, canvas, header, abandon);
-            !read.Written()) {
-            return read;
-        }
-        PngBytes png = EncodePng(*canvas, header.width, header.height);
-        if (!png.data) {
-            return {ConvertStatus::OutOfMemory};
-        }
-        iovec piece = {png.data.get(), png.size};
-        return ReplaceFile(destination, std::span(&piece, 1));
-    } catch (const std::bad_alloc&) {
-        return {ConvertStatus::OutOfMemory};  // building the temporary file's path
-    }
+    return ConvertWith(source, destination, abandon, WritePng);
 }
