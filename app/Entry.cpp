@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Entry.h"
 
 #include "app/AppIcon.h"

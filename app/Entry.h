@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The program: the application object, its title, desktop entry and icon, the main window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Entry.h"
 #include "convert/StandardDescriptors.h"
 #include "vcl/Params.h"

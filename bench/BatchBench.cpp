@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe2bmp into one folder, over 2,000 files of 640 × 480 and over 20,000 small ones of
 // 64 × 48: files per second at each -j from 1 to the number of cores and at the default,
 // against the floor of converting the same files in one process with one thread.

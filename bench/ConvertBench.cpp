@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoder and single-file conversion speed, each against the floor it cannot beat:
 // a memcpy of one canvas, and writing one BMP-sized file into the same folder.
 #include <benchmark/benchmark.h>

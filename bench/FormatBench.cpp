@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe2bmp's PNG output against its BMP output over the same 2,000 files of 640 × 480:
 // files per second with one thread and with all cores, and the size of the PNG files
 // against the BMP files. Then the peak memory of moe2bmp over trees and lists of growing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe2bmp on sources far larger than their pictures: time and peak memory for a picture
 // followed by gigabytes of nothing (sparse files), one and three at a time, and for a file
 // of a quarter gigabyte of zero-length runs against reading the same file with cat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's file list at the sizes users push it to, in /dev/shm on Qt's offscreen platform:
 // - the fill: time per entry for reading a folder of 1k, 10k and 100k entries into a shown list,
 //   including the list's layout;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole run in the real window, on Qt's offscreen platform, over 2,000 files of 640 × 480:
 // files per second against the bare loop of ConvertFile over the same files on one thread,
 // and the longest time the window's thread was kept from its events while the run went on.

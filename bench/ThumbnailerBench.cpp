@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe-thumbnailer as a file manager runs it, one process a file: its time per file for
 // pictures of 640 × 480 against reading and decoding the same files alone in one process.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowWatch.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, a C++ source that defines FUNCTION (declared in HEADER) returning the bytes of
 # each of FILES (given with "," between them), in that order.
 #   cmake -DOUTPUT=... -DHEADER=... -DFUNCTION=... -DFILES=a,b -P EmbedFiles.cmake

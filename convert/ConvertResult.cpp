@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ConvertResult.h"
 
 #include <string_view>

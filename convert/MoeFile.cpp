@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MoeFile.h"
 
 #include <fcntl.h>

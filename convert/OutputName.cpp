@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OutputName.h"
 
 std::string BmpFileName(std::string_view moeName) {

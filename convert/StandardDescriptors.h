@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Makes sure descriptors 0, 1 and 2 are open, on /dev/null where one was closed, so that

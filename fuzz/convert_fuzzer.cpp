@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a source file: ConvertFile either writes a well-formed BMP of the header's
 // size or writes nothing, and leaves no other file behind.
 #include <stdlib.h>

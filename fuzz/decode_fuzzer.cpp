@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes at all as a MOE file: the decoder must stay inside the file and the canvas.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a MOE file, decoded three ways that must agree byte for byte: the fast
 // decoder on the whole file, the same decoder fed in pieces cut at places chosen from the
 // input, and the tests' literal per-pixel reading of the format's rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes seed inputs for the fuzzing runs into <folder>/<target> for each target:
 // small pictures of every texture made by the tests' encoder.
 #include <cstdio>

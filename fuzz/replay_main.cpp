@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every file of the given folders (or the given files) through the fuzz target once,
 // each in a buffer of exactly its size, so a sanitizer build catches a read past its end.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plugins/MoeHandler.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin object Qt loads from an imageformats folder. The same source builds against
 // Qt 6 and Qt 5.
 

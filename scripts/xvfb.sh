@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that drive the real program in a virtual X server.
 # Defines: work (a fresh folder, removed on exit), program_pid (set it when the program runs),
 # fail MESSAGE, start_xvfb (exports DISPLAY), start_openbox (a real window manager on it),

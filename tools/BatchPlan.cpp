@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BatchPlan.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DefaultThreads.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe-thumbnailer: a PNG thumbnail of one MOE file, for file managers that follow the
 // freedesktop thumbnailer convention (share/thumbnailers/moe.thumbnailer names it).
 #include <fcntl.h>

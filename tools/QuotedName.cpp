@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QuotedName.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe2bmp: the window's conversion for scripts and machines without a display.
 #include <fcntl.h>
 #include <signal.h>

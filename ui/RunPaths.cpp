@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/RunPaths.h"
 
 #include "convert/OutputName.h"

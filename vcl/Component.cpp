@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/Component.h"
 
 #include <algorithm>

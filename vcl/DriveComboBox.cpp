@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/DriveComboBox.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/Drives.h"
 
 #include <QStorageInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A form's layout as data, the way the class library keeps a form's design: the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/Process.h"
 
 #include <cstdio>

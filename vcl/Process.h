@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Ends the process at once with `exitCode`, from any thread: no window is closed, no thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves a picture of one window of the X server, taken from outside the program that shows
 // it, once the window shows what the caller waits for.
 // Usage: grab_window WINDOW-ID OUTPUT.png [--area X,Y,W,H [--whole]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the end-to-end run's folder: COUNT pictures picNNN.moe of several sizes, an entry that
 // sorts first (aa_unselected.moe) and one that is no picture (broken.moe), and beside them in
 // EXPECTED the BMP file each picture must become, written by the tests' own reference. The

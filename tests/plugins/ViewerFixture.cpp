@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture the checks with real programs show, and the judge of what they made of it.
 // Usage: viewer_fixture write FILE.moe
 //        viewer_fixture illustration FILE.moe WIDTH HEIGHT   (a picture like a game's)

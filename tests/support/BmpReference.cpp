@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BmpReference.h"
 
 namespace moetest {

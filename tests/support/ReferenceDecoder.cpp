@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReferenceDecoder.h"
 
 namespace moetest {

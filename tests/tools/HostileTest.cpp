@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moe2bmp under the conditions users and scripts put it in: standard descriptors closed,
 // a reader that goes away, names made to fool a terminal, a signal in the middle of a batch.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RunMoe2Bmp.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole trees and long lists: -r, -o mirroring, collisions across folders, -n, --files-from.
 #include <fcntl.h>
 #include <grp.h>

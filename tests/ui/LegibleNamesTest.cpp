@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names as the window shows them: every glyph whole inside its list row or label, at the
 // design's sizes, underscores and descenders included.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/internal/Dispatch.h"
 
 #include "vcl/Application.h"

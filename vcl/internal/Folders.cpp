@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/internal/Folders.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Inside the layer only: the user's keys and double-clicks on a widget, reported to a control's

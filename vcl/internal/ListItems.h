@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Inside the layer only: what the list pickers keep in their items, and how they draw them.

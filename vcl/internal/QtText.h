@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Inside the layer only: the layer's texts are UTF-8 std::strings, Qt's are QStrings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Inside the layer only: how BeginThread gets its threads, so that tests can make a start fail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Inside the layer only: the toolkit widgets behind the layer's windows and controls.

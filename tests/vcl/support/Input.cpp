@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Input.h"
 #include "support/Widgets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/MessageBoxes.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of every window test: one application object for the whole run, made only when
 // tests run (listing them needs no window system).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every window test runs with one initialised application object (`Application`) whose title

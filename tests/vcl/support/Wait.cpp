@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Wait.h"
 
 #include <QEventLoop>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // For tests only: the toolkit widget behind a window or control, to send it input and look at
