@@ -55,7 +55,7 @@ constexpr const char* kHelp =
     "  -r, --recursive        convert every MOE file under each FOLDER (a name that\n"
     "                         ends in \".moe\", any letter case, with more before it\n"
     "                         and no \".\" first: hidden files are passed over, as\n"
-    "                         the window does): a folder's files in name order,\n"
+    "                         the window does), a folder's files in name order,\n"
     "                         then its sub-folders in name order; symbolic links\n"
     "                         to folders found there are not followed (a FOLDER\n"
     "                         named on the command line or in LIST is entered)\n"
