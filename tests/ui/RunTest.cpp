@@ -492,6 +492,7 @@ TEST_F(RunTest, AfterTheVersionBoxTheKeyboardReturnsToTheWaitingCompletionMessag
 class RunDeathTest : public RunTest {
   protected:
     void EndDuringAFile(bool close);
+    void ExitGivingUpTheFile(const std::function<bool()>& underWay);
 };
 
 // A death test's child is a process of its own that runs the test afresh, with drives of
@@ -595,11 +596,9 @@ TEST_F(RunDeathTest, CloseDuringAFileEndsTheProcessOnceItIsWritten) {
     EndDuringAFile(true);
 }
 
-// A file that would take many seconds (a picture behind gigabytes of padding) is given up
-// rather than waited for: the process ends at once, with no trace of that file.
-TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
-    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
-    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
+// Exit while a.moe, the one file selected, is under way (once `underWay` holds), in a child
+// process: the file is given up, and nothing of it is left in the destination.
+void RunDeathTest::ExitGivingUpTheFile(const std::function<bool()>& underWay) {
     const ChildDrives child;
     EXPECT_EXIT(
         {
@@ -607,7 +606,7 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
             ChildDrives::Report(drives);
             Select({0});
             ClickExec();
-            if (!WaitFor([&] { return IsOpen(drives.start + "/a.moe"); })) {
+            if (!WaitFor(underWay)) {
                 std::_Exit(2);
             }
             QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
@@ -618,40 +617,34 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
     EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
 }
 
+// A file that would take many seconds (a picture behind gigabytes of padding) is given up
+// rather than waited for: the process ends at once, with no trace of that file.
+TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
+    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
+    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
+    ExitGivingUpTheFile([&] { return IsOpen(drives.start + "/a.moe"); });
+}
+
 // Given up after the grace, the file under way is dropped by the worker (its temporary file
 // removed, the source closed) before the process ends. A conversion of the tests' own stands
 // for a file that takes long to drop: it keeps a file of its own in the destination until it
 // has let go.
 TEST_F(RunDeathTest, ExitAfterTheGraceWaitsForTheGivenUpFileToBeDropped) {
-    const ChildDrives child;
-    EXPECT_EXIT(
-        {
-            ::alarm(20);  // a process that kept waiting fails rather than hangs
-            ChildDrives::Report(drives);
-            const std::string litter = Out(".a.bmp-partial");
-            SetFileConversion([&](const RunPaths&, const std::atomic<bool>* abandon) {
-                moetest::WriteBytes(litter, {1});
-                while (!*abandon) {
-                    std::this_thread::yield();
-                }
-                // Dropping a file can take a while (a large temporary file to remove, a slow
-                // disk); this fixed pause is far longer than a process that does not wait for
-                // it takes to end, so such a process leaves the file behind.
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                fs::remove(litter);
-                return ConvertResult{ConvertStatus::Cancelled};
-            });
-            Select({0});
-            ClickExec();
-            if (!WaitFor([&] { return fs::exists(litter); })) {
-                std::_Exit(2);
-            }
-            QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
-            std::_Exit(1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    ASSERT_NE(child.BRoot(), "");
-    EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
+    const std::string litter = Out(".a.bmp-partial");
+    SetFileConversion([&](const RunPaths&, const std::atomic<bool>* abandon) {
+        moetest::WriteBytes(litter, {1});
+        while (!*abandon) {
+            std::this_thread::yield();
+        }
+        // Dropping a file can take a while (a large temporary file to remove, a slow disk);
+        // this fixed pause is far longer than a process that does not wait for it takes to
+        // end, so such a process leaves the file behind.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        fs::remove(litter);
+        return ConvertResult{ConvertStatus::Cancelled};
+    });
+    ExitGivingUpTheFile([&] { return fs::exists(litter); });
+    SetFileConversion(nullptr);
 }
 
 void NoThreadToBeHad(std::function<void()>) {
