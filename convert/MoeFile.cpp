@@ -53,13 +53,13 @@ ConvertResult OpenSource(const std::filesystem::path& source, int& fd, std::uint
     return {};
 }
 
-// A file read as far as its size when it was opened. Where the file system tells where
-// its data lies (SEEK_DATA, SEEK_HOLE), the holes are passed over as the zeros they read
-// as; files of one piece or less are simply read.
+// A file read as far as its size when it was opened. Where holes are to be passed over and
+// the file system tells where its data lies (SEEK_DATA, SEEK_HOLE), they are passed over as
+// the zeros they read as; files of one piece or less are simply read.
 class FileSource final : public MoeSource {
   public:
-    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size), dataEnd_(size) {
-        if (size > kMoePieceBytes) {
+    FileSource(int fd, std::uint64_t size, bool passHoles) : fd_(fd), size_(size), dataEnd_(size) {
+        if (passHoles && size > kMoePieceBytes) {
             dataEnd_ = HoleFrom(0);
         }
     }
@@ -123,7 +123,7 @@ class FileSource final : public MoeSource {
 }  // namespace
 
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const MoeReadLimits& limits) noexcept {
+                          MoeHeader& header, const MoeReadOptions& options) noexcept {
     int fd = -1;
     std::uint64_t size = 0;
     const ConvertResult opened = OpenSource(source, fd, size);
@@ -131,8 +131,8 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
     if (!opened.Written()) {
         return opened;
     }
-    FileSource file(input.Get(), size);
-    return ReadMoe(file, canvas, header, limits);
+    FileSource file(input.Get(), size, options.passZeros);
+    return ReadMoe(file, canvas, header, options);
 }
 
 ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,

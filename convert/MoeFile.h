@@ -10,10 +10,11 @@
 
 // Reads the MOE file `source` into `canvas`, the first step of every conversion and view:
 // opens it (a regular file), then ReadMoe, which tells what the canvas holds afterwards.
-// The file is read as far as its size when it was opened; holes of a sparse file are
-// passed over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read as. Never throws.
+// The file is read as far as its size when it was opened; where `options` pass zeros, holes
+// of a sparse file are passed over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read
+// as. Never throws.
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const MoeReadLimits& limits = {}) noexcept;
+                          MoeHeader& header, const MoeReadOptions& options = {}) noexcept;
 
 // ReadMoeFile into the calling thread's canvas, kept from file to file (taking and faulting
 // in 900 KB anew costs more than converting a small picture); `canvas` then points at it.

@@ -32,12 +32,12 @@ ConvertResult ReadInto(MoePicture& picture, const Read& read) noexcept {
 ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
                           const std::atomic<bool>* abandon) noexcept {
     return ReadInto(picture, [&](DecodeCanvas& canvas, MoeHeader& header) {
-        return ReadMoeFile(source, canvas, header, {abandon, kViewerIdleBytes});
+        return ReadMoeFile(source, canvas, header, ViewerReading(abandon));
     });
 }
 
 ConvertResult ReadPicture(MoeSource& source, MoePicture& picture) noexcept {
     return ReadInto(picture, [&](DecodeCanvas& canvas, MoeHeader& header) {
-        return ReadMoe(source, canvas, header, {nullptr, kViewerIdleBytes});
+        return ReadMoe(source, canvas, header, ViewerReading());
     });
 }

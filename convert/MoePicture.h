@@ -23,8 +23,8 @@ struct MoePicture {
     const std::uint8_t* Row(std::uint32_t y) const { return canvas->data() + y * kCanvasRowBytes; }
 };
 
-// Reads the file `source` into `picture` as a viewer does: ConvertFile's reading and
-// reasons (ReadMoeFile), stopping after kViewerIdleBytes that add no pixel. `abandon`, when
+// Reads the file `source` into `picture` as a viewer does (ViewerReading: holes passed over,
+// stopped after kViewerIdleBytes that add no pixel), with ConvertFile's reasons. `abandon`, when
 // given and set, stops the reading between pieces (Cancelled). Never throws.
 ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
                           const std::atomic<bool>* abandon = nullptr) noexcept;

@@ -54,7 +54,7 @@ std::int64_t ReadAtLeast(MoeSource& source, std::uint8_t* piece, std::size_t lea
 }  // namespace
 
 ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header,
-                      const MoeReadLimits& limits) noexcept {
+                      const MoeReadOptions& options) noexcept {
     std::uint8_t* const piece = ThreadPiece();
     if (piece == nullptr) {
         return Failed(ConvertStatus::OutOfMemory);
@@ -85,15 +85,15 @@ ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header
         } else {
             idle += bytes;
         }
-        return idle < limits.idleBytes;
+        return idle < options.idleBytes;
     };
     bool more = decoder.Feed({piece, static_cast<std::size_t>(got)}) &&
                 count(static_cast<std::uint64_t>(got));
     while (more) {
-        if (limits.abandon != nullptr && limits.abandon->load(std::memory_order_relaxed)) {
+        if (options.abandon != nullptr && options.abandon->load(std::memory_order_relaxed)) {
             return Failed(ConvertStatus::Cancelled);
         }
-        if (const std::uint64_t zeros = source.PassZeros(); zeros > 0) {
+        if (const std::uint64_t zeros = options.passZeros ? source.PassZeros() : 0; zeros > 0) {
             more = decoder.FeedZeros(zeros) && count(zeros);
             continue;
         }

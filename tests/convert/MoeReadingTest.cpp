@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reading a MOE file from disk: holes of sparse files passed over unread yet decoded as the
-// zeros they read as, and a viewer's stop after padding that adds no pixel.
+// Reading a MOE file from disk: holes of sparse files passed over unread (as viewers read)
+// yet decoded as the zeros they read as, and a viewer's stop after padding that adds no
+// pixel.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,11 +87,11 @@ Bytes Decoded(const Bytes& file) {
 
 class MoeReadingTest : public ::testing::Test {
   protected:
-    Bytes Read(const MoeReadLimits& limits = {}) {
+    Bytes Read(const MoeReadOptions& options = {}) {
         auto canvas = std::make_unique<DecodeCanvas>();
         std::memset(canvas->data(), 0x5A, canvas->size());  // whatever was there before
         MoeHeader header;
-        const ConvertResult result = ReadMoeFile(source, *canvas, header, limits);
+        const ConvertResult result = ReadMoeFile(source, *canvas, header, options);
         EXPECT_TRUE(result.Written()) << Describe(result);
         return result.Written() ? PictureRows(*canvas, header) : Bytes{};
     }
@@ -120,6 +121,7 @@ TEST_F(MoeReadingTest, HolesDecodeAsTheZerosTheyReadAs) {
             WriteSparse(source, parts, size);
             const Bytes expected = Decoded(Content(parts, size));
             EXPECT_EQ(Read(), expected);
+            EXPECT_EQ(Read({.passZeros = true}), expected);
             MoePicture picture;
             ASSERT_TRUE(ReadPicture(source, picture).Written());
             EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), expected);
@@ -128,7 +130,8 @@ TEST_F(MoeReadingTest, HolesDecodeAsTheZerosTheyReadAs) {
 }
 
 // 64 GiB of holes after the header and the start of a picture (cut inside a code), and
-// again with data in the middle: neither a conversion nor a viewer reads the holes.
+// again with data in the middle: passed over, they are not read, and a viewer stops at the
+// first hole of 1 MiB or more.
 TEST_F(MoeReadingTest, HolesAreNotRead) {
     constexpr std::uint64_t kSize = std::uint64_t{64} << 30;
     const Bytes head(codes.begin(), codes.begin() + 3001);
@@ -152,7 +155,7 @@ TEST_F(MoeReadingTest, HolesAreNotRead) {
             bytes.insert(bytes.end(), middle.begin(), middle.end());
         }
         const std::uint64_t before = BytesReadSoFar();
-        EXPECT_EQ(Read(), Decoded(bytes));
+        EXPECT_EQ(Read({.passZeros = true}), Decoded(bytes));
         MoePicture picture;
         ASSERT_TRUE(ReadPicture(source, picture).Written());
         EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), Decoded(Content(parts, 3001 + 1000)))
