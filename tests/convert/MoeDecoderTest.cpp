@@ -363,7 +363,9 @@ TEST(MoeDecoder, ZerosPassedOverDecodeAsZerosRead) {
     std::mt19937 random(13);
     std::vector<Bytes> files;
     for (const DecodeCase& test : Cases()) {
-        files.push_back(test.file);
+        if (!test.file.empty()) {
+            files.push_back(test.file);
+        }
     }
     Bytes cut = moetest::EncodeMoe(moetest::MakePicture(9, 4, moetest::Texture::Noise, random));
     cut.resize(cut.size() - 2);

@@ -365,8 +365,13 @@ ChildRun RunWithPlugins(const char* program, const std::vector<std::string>& arg
 // gigabytes after the picture), so no reader claims it, and none runs out of memory.
 TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+    constexpr bool kSanitized = true;
 #else
+    constexpr bool kSanitized = false;
+#endif
+    if (kSanitized) {
+        GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+    }
     std::mt19937 random(15);
     const Bytes file = EncodeMoe(MakePicture(640, 480, Texture::Mixed, random));
     WriteBytes(moe, file);
@@ -392,7 +397,6 @@ TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
             RunWithPlugins(program, {"256", (dir / "padded").string(), out.string()}, plugins);
         EXPECT_EQ(unnamed.status, 1) << unnamed.out;
     }
-#endif
 }
 
 }  // namespace
