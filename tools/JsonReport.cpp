@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "Utf8.h"
+#include "convert/Utf8.h"
 
 namespace {
 
