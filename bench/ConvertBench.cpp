@@ -174,22 +174,26 @@ void BM_ConvertFile(benchmark::State& state, Kind kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(target)));
 }
 
-BENCHMARK_CAPTURE(BM_DecodeMoe, runs, Kind::Runs);
-BENCHMARK_CAPTURE(BM_DecodeMoe, copies, Kind::Copies);
-BENCHMARK_CAPTURE(BM_DecodeMoe, mixed, Kind::Mixed);
-BENCHMARK_CAPTURE(BM_DecodeMoe, speckled, Kind::Speckled);
-BENCHMARK_CAPTURE(BM_DecodeMoe, small, Kind::Small);
+const std::pair<const char*, Kind> kKinds[] = {{"runs", Kind::Runs},
+                                               {"copies", Kind::Copies},
+                                               {"mixed", Kind::Mixed},
+                                               {"speckled", Kind::Speckled},
+                                               {"small", Kind::Small}};
+
+// The decoder, the encoder and the greedy encoder on each picture, in that order.
+void RegisterPictureBenchmarks() {
+    using Function = void (*)(benchmark::State&, Kind);
+    const std::pair<const char*, Function> functions[] = {{"BM_DecodeMoe/", BM_DecodeMoe},
+                                                          {"BM_EncodeMoe/", BM_EncodeMoe},
+                                                          {"BM_GreedyEncode/", BM_GreedyEncode}};
+    for (const auto& [name, function] : functions) {
+        for (const auto& [kindName, kind] : kKinds) {
+            benchmark::RegisterBenchmark((std::string(name) + kindName).c_str(), function, kind);
+        }
+    }
+}
+
 BENCHMARK(BM_MemcpyFloor);
-BENCHMARK_CAPTURE(BM_EncodeMoe, runs, Kind::Runs);
-BENCHMARK_CAPTURE(BM_EncodeMoe, copies, Kind::Copies);
-BENCHMARK_CAPTURE(BM_EncodeMoe, mixed, Kind::Mixed);
-BENCHMARK_CAPTURE(BM_EncodeMoe, speckled, Kind::Speckled);
-BENCHMARK_CAPTURE(BM_EncodeMoe, small, Kind::Small);
-BENCHMARK_CAPTURE(BM_GreedyEncode, runs, Kind::Runs);
-BENCHMARK_CAPTURE(BM_GreedyEncode, copies, Kind::Copies);
-BENCHMARK_CAPTURE(BM_GreedyEncode, mixed, Kind::Mixed);
-BENCHMARK_CAPTURE(BM_GreedyEncode, speckled, Kind::Speckled);
-BENCHMARK_CAPTURE(BM_GreedyEncode, small, Kind::Small);
 BENCHMARK_CAPTURE(BM_ConvertFile, mixed, Kind::Mixed);
 BENCHMARK_CAPTURE(BM_ConvertFile, copies, Kind::Copies);
 BENCHMARK_CAPTURE(BM_ConvertFile, small, Kind::Small);
@@ -232,7 +236,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_ConvertFile/mixed", "BM_WriteFloor/large", 1.5);
         ratio("BM_ConvertFile/copies", "BM_WriteFloor/large", 1.5);
         ratio("BM_ConvertFile/small", "BM_WriteFloor/small", 1.5);
-        for (const char* kind : {"runs", "copies", "mixed", "speckled", "small"}) {
+        for (const auto& [kind, ignored] : kKinds) {
             const std::string encode = std::string("BM_EncodeMoe/") + kind;
             ratio(encode.c_str(), (std::string("BM_DecodeMoe/") + kind).c_str(), 10.0);
             const auto a = seconds_.find(encode);
@@ -257,6 +261,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterPictureBenchmarks();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
