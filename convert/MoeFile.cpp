@@ -120,6 +120,24 @@ class FileSource final : public MoeSource {
     std::uint64_t dataEnd_;  // where the stretch of data being read ends
 };
 
+// A descriptor read to its end (standard input, a pipe).
+class StreamSource final : public MoeSource {
+  public:
+    explicit StreamSource(int fd) : fd_(fd) {}
+
+    std::int64_t Read(std::span<std::uint8_t> into) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, into.data(), into.size());
+            if (n >= 0 || errno != EINTR) {
+                return n;
+            }
+        }
+    }
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
@@ -133,6 +151,12 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
     }
     FileSource file(input.Get(), size, options.passZeros);
     return ReadMoe(file, canvas, header, options);
+}
+
+ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
+                            const std::atomic<bool>* abandon) noexcept {
+    StreamSource stream(fd);
+    return ReadMoe(stream, canvas, header, {abandon});
 }
 
 ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,
