@@ -166,5 +166,5 @@ ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCa
     if (canvas == nullptr) {
         return Failed(ConvertStatus::OutOfMemory);
     }
-    return ReadMoeFile(source, *canvas, header, {abandon});
+    return ReadMoeFile(source, *canvas, header, abandon);
 }

@@ -14,7 +14,13 @@
 // of a sparse file are passed over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read
 // as. Never throws.
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const MoeReadOptions& options = {}) noexcept;
+                          MoeHeader& header, const MoeReadOptions& options) noexcept;
+// As a conversion reads: every byte up to the picture's end.
+inline ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
+                                 MoeHeader& header,
+                                 const std::atomic<bool>* abandon = nullptr) noexcept {
+    return ReadMoeFile(source, canvas, header, MoeReadOptions{abandon});
+}
 
 // ReadMoeFile from the descriptor `fd`, open for reading and read to its end (standard input,
 // a pipe), which stays the caller's. Never throws.
