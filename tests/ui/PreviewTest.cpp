@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "MainWindowTest.h"
+#include "convert/TerminationSignals.h"
 #include "support/BmpReference.h"
 #include "support/Input.h"
 #include "support/MessageBoxes.h"
@@ -267,6 +268,7 @@ TEST_F(PreviewTest, SigtermDuringAReadingEndsTheProgram) {
         {
             ::alarm(20);  // a process that kept waiting fails rather than hangs
             OnTerminationSignal([&] { window->ExitButtonClick(nullptr); });
+            CatchTerminationSignals(TerminationSignalHandler);
             vcltest::DoubleClickRow(*window->FileList, 0);
             if (Preview() == nullptr || !Preview()->Reading()) {
                 std::_Exit(2);
