@@ -127,6 +127,12 @@ TEST_F(ScriptingTest, OneFileThroughStandardInputAndOutput) {
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.bin", "a.moe", "game"}));
 
+    // With the picture on standard output, -v's lines go to standard error.
+    Moe2BmpRun verbose = Run({"-v", "--stdout", "a.moe"});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_TRUE(Bytes(verbose.out.begin(), verbose.out.end()) == bmp);
+    EXPECT_EQ(verbose.err, "a.moe -> -\n1 converted, 0 failed, 0 left alone\n");
+
     // Standard input that is no picture fails as a file would, and writes nothing.
     WriteBytes(dir / "short", {1, 2});
     const Moe2BmpRun run = Run({"-", "--stdout"}, StdinFrom(dir / "short"));
@@ -151,6 +157,7 @@ TEST_F(ScriptingTest, StandardStreamsAreRefusedWhereTheyCannotWork) {
          "--info writes nothing: it takes no -o, --output-file, --stdout or -n"},
         {{"--info", "--dry-run", "a.moe"}, "--info and --dry-run cannot be used together"},
         {{"--name=last", "a.moe"}, "--name needs first-dot or full, not 'last'"},
+        {{"--json", "--stdout", "a.moe"}, "--stdout and --json cannot be used together"},
     };
     for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
