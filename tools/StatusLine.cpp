@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StatusLine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "QuotedName.h"
