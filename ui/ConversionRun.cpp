@@ -18,14 +18,14 @@ ConvertResult ConvertWithConvertFile(const RunPaths& paths, const std::atomic<bo
     return ConvertFile(paths.source, paths.destination, abandon);
 }
 
-FileConversion& Conversion() {
-    static FileConversion conversion = ConvertWithConvertFile;
+EntryConversion& Conversion() {
+    static EntryConversion conversion = ConvertWithConvertFile;
     return conversion;
 }
 
 }  // namespace
 
-void SetFileConversion(FileConversion conversion) {
+void SetEntryConversion(EntryConversion conversion) {
     Conversion() = conversion ? std::move(conversion) : ConvertWithConvertFile;
 }
 
@@ -36,13 +36,13 @@ TConversionRun::TConversionRun(std::function<void(int)> deliver) : deliver_(std:
 
 bool TConversionRun::Start(void (*routine)(void*), void* argument) {
     stepsOwed_ = 0;
-    worker_ = BeginThread(routine, argument);
-    frame_.SetEnabled(worker_.has_value());
-    return worker_.has_value();
+    workerExists_ = BeginThread(routine, argument);
+    frame_.SetEnabled(workerExists_);
+    return workerExists_;
 }
 
 bool TConversionRun::WorkerExists() const {
-    return worker_.has_value();
+    return workerExists_;
 }
 
 int TConversionRun::StopDelivery() {
@@ -51,7 +51,7 @@ int TConversionRun::StopDelivery() {
 }
 
 void TConversionRun::End() {
-    worker_.reset();
+    workerExists_ = false;
 }
 
 void TConversionRun::Deliver() {

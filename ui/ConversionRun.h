@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <optional>
 
 #include "convert/ConvertResult.h"
 #include "ui/RunPaths.h"
@@ -47,15 +46,15 @@ class TConversionRun {
     void Deliver();
 
     std::function<void(int)> deliver_;
-    std::optional<TThreadHandle> worker_;    // touched on the window's thread only
+    bool workerExists_ = false;              // touched on the window's thread only
     std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
     std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
     std::atomic<int> stepsOwed_ = 0;
-    TTimer frame_{nullptr};  // one tick a frame while a worker exists
+    TTimer frame_{nullptr};  // one tick a frame from Start until StopDelivery
 };
 
 // How a run converts one file: ConvertFile, unless a test has put a conversion of its own in
 // its place (one that takes as long as the test wants); an empty one puts ConvertFile back.
-using FileConversion =
+using EntryConversion =
     std::function<ConvertResult(const RunPaths& paths, const std::atomic<bool>* abandon)>;
-void SetFileConversion(FileConversion conversion);
+void SetEntryConversion(EntryConversion conversion);
