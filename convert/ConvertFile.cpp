@@ -13,8 +13,7 @@ namespace {
 // The stored rows are the canvas rows bottom-up, each with its fill bytes, which are the
 // zeros that follow the picture's last column in the canvas: they are written straight
 // from the canvas rather than copied into a block of their own first.
-ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header) {
+ConvertResult WriteBmp(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header) {
     BmpHeaders headers = MakeBmpHeaders(header.width, header.height);
     std::array<iovec, 1 + kCanvasHeight> pieces;
     pieces[0] = {headers.data(), headers.size()};
@@ -27,8 +26,7 @@ ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& c
 
 }  // namespace
 
-ConvertResult ConvertWith(const std::filesystem::path& source,
-                          const std::filesystem::path& destination,
+ConvertResult ConvertWith(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon, PictureWriter write) noexcept {
     try {
         DecodeCanvas* canvas = nullptr;
@@ -43,8 +41,7 @@ ConvertResult ConvertWith(const std::filesystem::path& source,
     }
 }
 
-ConvertResult ConvertFile(const std::filesystem::path& source,
-                          const std::filesystem::path& destination,
+ConvertResult ConvertFile(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon) noexcept {
     return ConvertWith(source, destination, abandon, WriteBmp);
 }

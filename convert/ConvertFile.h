@@ -6,22 +6,21 @@
 
 #include "ConvertResult.h"
 #include "MoeDecoder.h"
+#include "ReplaceFile.h"
 
 // Converts the MOE file `source` into the 24-bit BMP file `destination`, replacing a file
 // of that name once the new one is complete (see ReplaceFile). `abandon`, when given and
 // set, gives the file up while it is being read (Cancelled; nothing is written). The
 // buffers are the calling thread's, kept from file to file. Never throws, shows or logs
 // anything.
-ConvertResult ConvertFile(const std::filesystem::path& source,
-                          const std::filesystem::path& destination,
+ConvertResult ConvertFile(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon = nullptr) noexcept;
 
 // Writes a read picture (rows 0 .. height - 1 of the canvas) as `destination`.
-using PictureWriter = ConvertResult (*)(const std::filesystem::path& destination,
-                                        DecodeCanvas& canvas, MoeHeader header);
+using PictureWriter = ConvertResult (*)(const OutputFile& destination, DecodeCanvas& canvas,
+                                        MoeHeader header);
 
 // ConvertFile with another output format: the same reading, the same guards, `write` as the
 // last step.
-ConvertResult ConvertWith(const std::filesystem::path& source,
-                          const std::filesystem::path& destination,
+ConvertResult ConvertWith(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon, PictureWriter write) noexcept;

@@ -65,9 +65,9 @@ constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
 }
 
 // Opens `source` for reading if it is a regular file that is not empty, and tells its size.
-ConvertResult OpenSource(const std::filesystem::path& source, int& fd, std::uint64_t& size) {
+ConvertResult OpenSource(const FileAt& source, int& fd, std::uint64_t& size) {
     // O_NONBLOCK keeps a FIFO of that name from stalling the open; it is refused below.
-    fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::openat(source.Folder(), source.Name().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return Failed(ConvertStatus::SourceNotOpened, errno);
     }
@@ -103,8 +103,8 @@ void ClearPictureRows(DecodeCanvas& canvas, MoeHeader header) {
 
 }  // namespace
 
-ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
+ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
+                          const std::atomic<bool>* abandon) noexcept {
     int fd = -1;
     std::uint64_t left = 0;  // the file is read as far as its size when it was opened
     const ConvertResult opened = OpenSource(source, fd, left);
@@ -154,8 +154,8 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
     return {};
 }
 
-ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,
-                                   MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
+ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,
+                                   const std::atomic<bool>* abandon) noexcept {
     thread_local std::unique_ptr<DecodeCanvas> own(new (std::nothrow) DecodeCanvas);
     canvas = own.get();
     if (canvas == nullptr) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ConvertResult.h"
+#include "FileAt.h"
 #include "MoeDecoder.h"
 
 // Reads the MOE file `source` into `canvas`, the first step of every conversion: opens it,
@@ -15,12 +16,11 @@
 // bytes where it is narrower than the canvas. Returns Written when the picture is in the
 // canvas, else why not; `abandon`, when given and set, stops the reading between pieces
 // (Cancelled). Never throws.
-ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const std::atomic<bool>* abandon = nullptr) noexcept;
+ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
+                          const std::atomic<bool>* abandon = nullptr) noexcept;
 
 // ReadMoeFile into the calling thread's canvas, kept from file to file (taking and faulting
 // in 900 KB anew costs more than converting a small picture); `canvas` then points at it.
 // For conversions, which are done with the canvas before they read the next file.
-ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,
-                                   MoeHeader& header,
+ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,
                                    const std::atomic<bool>* abandon = nullptr) noexcept;

@@ -61,8 +61,7 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
 
 namespace {
 
-ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header) {
+ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header) {
     PngBytes png = EncodePng(canvas, header.width, header.height);
     if (!png.data) {
         return {ConvertStatus::OutOfMemory};
@@ -73,8 +72,7 @@ ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& c
 
 }  // namespace
 
-ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
+ConvertResult ConvertToPng(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {
     return ConvertWith(source, destination, abandon, WritePng);
 }
