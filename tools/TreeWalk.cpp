@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "QuotedName.h"
+#include "convert/MoeName.h"
 
 namespace fs = std::filesystem;
 
@@ -32,16 +33,6 @@ namespace {
 
 std::string Reason(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
-}
-
-// "*.moe" in any letter case.
-bool IsMoeFileName(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    const std::string_view end = name.substr(name.size() - 4);
-    return end[0] == '.' && (end[1] | 0x20) == 'm' && (end[2] | 0x20) == 'o' &&
-           (end[3] | 0x20) == 'e';
 }
 
 // Folders whose names begin with "." are hidden; the window's folder lists show none.
