@@ -94,6 +94,9 @@ TEST_F(ListTest, LinesLongerThanAnyPathAreRefusedAndTheListGoesOn) {
 // A line of 256 MiB (a file of holes, no newline) within an address space of 64 MiB: the
 // list is never held whole.
 TEST_F(ListTest, AHugeLineTakesNoMoreMemoryThanALongName) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer needs the address space this test takes away";
+#endif
     WritePicture("a.moe");
     WriteList("a.moe\n");
     fs::resize_file(dir / "list", std::uintmax_t{256} << 20);
