@@ -11,7 +11,6 @@
 #include <random>
 
 #include "RunMoe2Bmp.h"
-#include "convert/ConvertFile.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -28,10 +27,7 @@ class ListTest : public ::testing::Test {
     void WriteList(const std::string& text) {
         WriteBytes(dir / "list", Bytes(text.begin(), text.end()));
     }
-    Bytes Converted(const std::string& name) {
-        EXPECT_TRUE(ConvertFile(dir / name, reference / "out.bmp").Written()) << name;
-        return ReadBytes(reference / "out.bmp");
-    }
+    Bytes Converted(const std::string& name) { return ReferenceBmp(dir / name, reference.Path()); }
 
     std::mt19937 random{16};
     TempDir dir;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,11 @@ struct Moe2BmpRun {
 
 // Runs the built moe2bmp with `args` in `folder` as a child process and waits for it.
 // `beforeExec` runs in the child, for limits of its own.
+// The BMP file that the window's run writes for `source`, made in the folder `scratch`;
+// empty when it writes none.
+std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
+                                       const std::filesystem::path& scratch);
+
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       Stderr stderrTo = Stderr::File, const std::function<void()>& beforeExec = {});
 

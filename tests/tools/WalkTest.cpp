@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "RunMoe2Bmp.h"
-#include "convert/ConvertFile.h"
 #include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
@@ -36,10 +35,7 @@ class WalkTest : public ::testing::Test {
         fs::create_directories((dir / name).parent_path());
         WriteBytes(dir / name, EncodeMoe(MakePicture(3, 2, Texture::Noise, random)));
     }
-    Bytes Converted(const fs::path& source) {
-        EXPECT_TRUE(ConvertFile(source, reference / "out.bmp").Written()) << source;
-        return ReadBytes(reference / "out.bmp");
-    }
+    Bytes Converted(const fs::path& source) { return ReferenceBmp(source, reference.Path()); }
 
     std::mt19937 random{5};
     TempDir dir;
