@@ -16,9 +16,17 @@
 ConvertResult ConvertFile(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon = nullptr) noexcept;
 
-// Writes a read picture (rows 0 .. height - 1 of the canvas) as `destination`.
+// Where a finished output's bytes go, in order: ReplaceFile, or a stream such as standard
+// output.
+using OutputSink = ConvertResult (*)(const OutputFile& destination, std::span<iovec> pieces);
+
+// Writes a read picture (rows 0 .. height - 1 of the canvas) as `destination` through `sink`.
 using PictureWriter = ConvertResult (*)(const OutputFile& destination, DecodeCanvas& canvas,
-                                        MoeHeader header);
+                                        MoeHeader header, OutputSink sink);
+
+// The BMP file's writer.
+ConvertResult WriteBmp(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink);
 
 // ConvertFile with another output format: the same reading, the same guards, `write` as the
 // last step.

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(7);
     const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {17, 5}, {64, 48}, {640, 2}, {129, 3}};
     int n = 0;
-    for (const std::string target : {"decode", "differential", "convert", "encode"}) {
+    for (const std::string target : {"decode", "differential", "convert", "encode", "pixbuf"}) {
         std::filesystem::create_directories(root / target);
         for (const auto& [w, h] : sizes) {
             for (auto texture :

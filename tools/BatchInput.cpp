@@ -23,7 +23,7 @@ std::shared_ptr<const OpenFolder> HeldFolder(const std::optional<fs::path>& path
 InputStream::InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop)
     : options_(options),
       outputFolder_(HeldFolder(options.outputFolder)),
-      walk_(options.outputFolder, outputFolder_) {
+      walk_(options.outputFolder, outputFolder_, options.mode == BatchMode::Convert) {
     if (list >= 0) {
         list_.emplace(list, options.nullSeparated ? '\0' : '\n', stop);
     }

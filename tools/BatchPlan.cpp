@@ -40,21 +40,13 @@ bool NamedLikeAnOutput(std::string_view name) {
 
 }  // namespace
 
-std::string OutputFileName(std::string_view moeName, OutputFormat format) {
-    std::string name = BmpFileName(moeName);
-    if (format == OutputFormat::Png) {
-        name.replace(name.size() - 3, 3, "png");
-    }
-    return name;
-}
-
 void InputFiles::Add(const FileAt& input) {
     const std::string name = input.Name().native();
     struct stat own {};
     if (::fstatat(input.Folder(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
         return;  // nothing there to keep
     }
-    const bool named = NamedLikeAnOutput(input.path.filename().native());
+    const bool named = anyName_ || NamedLikeAnOutput(input.path.filename().native());
     std::vector<FileId> kept;
     if (named || own.st_nlink > 1) {
         kept.push_back({own.st_dev, own.st_ino});
@@ -75,13 +67,22 @@ bool InputFiles::MayReplace(FileId existing) const {
     return !kept_.contains(existing);
 }
 
-BatchPlanner::BatchPlanner(const BatchOptions& options)
-    : format_(options.format), noClobber_(options.noClobber) {
+BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& conversion)
+    : naming_(options.naming),
+      suffix_(conversion.outputSuffix),
+      outputFile_(options.outputFile),
+      noClobber_(options.noClobber),
+      inputs_(options.outputFile.has_value()) {
     // The command line's files are known from the start: none of them is ever written
     // over, wherever it stands.
     for (const fs::path& file : options.files) {
         inputs_.Add(file);
     }
+}
+
+std::string BatchPlanner::OutputName(std::string_view sourceName) const {
+    return outputFile_ ? outputFile_->filename().native()
+                       : OutputFileName(sourceName, naming_, suffix_);
 }
 
 PlannedFile BatchPlanner::Plan(const BatchInput& input) {
@@ -95,8 +96,11 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         inputs_.Add(input.source);
     }
     const std::string sourceName = input.source.path.filename().native();
-    const std::string name = OutputFileName(sourceName, format_);
-    file.destination = OutputFile(FileAt(input.outputFolder / name, input.outputHeld), &inputs_);
+    const std::string name = OutputName(sourceName);
+    const fs::path outputFolder = outputFile_ ? outputFile_->parent_path() : input.outputFolder;
+    const std::shared_ptr<const OpenFolder> held = outputFile_ ? nullptr : input.outputHeld;
+    file.destination = OutputFile(FileAt(outputFolder / name, held), &inputs_);
+    file.foldersMade = input.foldersMade;
 
     if (name == sourceName && !input.known) {
         // Named like an output: one that this batch has already written is no MOE file any
@@ -108,10 +112,10 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
             return file;
         }
     }
-    const FileId folder = input.outputHeld ? input.outputHeld->Id() : FolderOf(input.outputFolder);
+    const FileId folder = held ? held->Id() : FolderOf(outputFolder);
     FolderOutputs& outputs = outputs_[folder];
     if (outputs.shown.empty()) {
-        outputs.shown = input.outputFolder.native();
+        outputs.shown = outputFolder.native();
     }
     ++outputs.unreported;
     OutputRecord& record = outputs.records[Folded(name)];

@@ -13,11 +13,8 @@
 
 #include "BatchInput.h"
 #include "CommandLine.h"
+#include "FileConversion.h"
 #include "convert/ReplaceFile.h"
-
-// The output name of a MOE file's name: everything before the first "." with ".bmp", or
-// ".png" for PNG output.
-std::string OutputFileName(std::string_view moeName, OutputFormat format);
 
 // One output file of a batch under every spelling that names it, whose outcome the batch
 // remembers while it runs.
@@ -38,9 +35,10 @@ struct PlannedFile {
     Action action = Action::Fail;
     FileAt source;
     OutputFile destination;
-    std::string failure;             // Fail: the reason
-    OutputRecord* output = nullptr;  // Convert and Skip
-    std::size_t name = 0;            // of output->names
+    std::string failure;                   // Fail: the reason
+    std::vector<std::string> foldersMade;  // made for this file (in a dry run: to make)
+    OutputRecord* output = nullptr;        // Convert and Skip
+    std::size_t name = 0;                  // of output->names
 };
 
 // An earlier file whose picture a later one replaced.
@@ -51,14 +49,17 @@ struct Replacement {
 
 // The input files that an output could be: kept from every output by what they are, not
 // by how they are named. Only those that an output's name can reach are remembered: files
-// named like an output (".bmp" or ".png" in any letter case), files with more than one
-// name, and whatever a link among the inputs leads to.
+// named like an output (".bmp" or ".png" in any letter case, or any name at all when
+// `anyName`: --output-file), files with more than one name, and whatever a link among the
+// inputs leads to.
 class InputFiles final : public ReplaceGuard {
   public:
+    explicit InputFiles(bool anyName) : anyName_(anyName) {}
     void Add(const FileAt& input);
     bool MayReplace(FileId existing) const override;
 
   private:
+    const bool anyName_;
     mutable std::mutex mutex_;  // the planning thread adds while the converting ones ask
     std::unordered_set<FileId> kept_;
 };
@@ -70,7 +71,7 @@ class InputFiles final : public ReplaceGuard {
 // shows them to be one file.
 class BatchPlanner {
   public:
-    explicit BatchPlanner(const BatchOptions& options);
+    BatchPlanner(const BatchOptions& options, const FileConversion& conversion);
 
     PlannedFile Plan(const BatchInput& input);
 
@@ -94,8 +95,11 @@ class BatchPlanner {
 
     const OutputRecord::Name* Find(FileId folder, const std::string& name) const;
     FileId FolderOf(const std::filesystem::path& folder);
+    std::string OutputName(std::string_view sourceName) const;
 
-    OutputFormat format_;
+    NameRule naming_;
+    std::string suffix_;
+    std::optional<std::filesystem::path> outputFile_;
     bool noClobber_;
     InputFiles inputs_;
     std::unordered_map<FileId, FolderOutputs> outputs_;

@@ -59,18 +59,15 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
     return png;
 }
 
-namespace {
-
-ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header) {
+ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink) {
     PngBytes png = EncodePng(canvas, header.width, header.height);
     if (!png.data) {
         return {ConvertStatus::OutOfMemory};
     }
     iovec piece = {png.data.get(), png.size};
-    return ReplaceFile(destination, std::span(&piece, 1));
+    return sink(destination, std::span(&piece, 1));
 }
-
-}  // namespace
 
 ConvertResult ConvertToPng(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {

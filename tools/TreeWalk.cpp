@@ -26,6 +26,7 @@ struct TreeWalk::Level {
     std::size_t nextFolder = 0;
     bool filesOut = false;
     std::shared_ptr<const OpenFolder> output;  // its mirror under -o, once made
+    bool outputToMake = false;                 // its mirror is not there, and is not made
     std::string outputProblem;                 // why its mirror cannot be made
 };
 
@@ -75,8 +76,10 @@ void Join(std::string& path, std::string_view name) {
 }  // namespace
 
 TreeWalk::TreeWalk(std::optional<fs::path> outputRoot,
-                   std::shared_ptr<const OpenFolder> outputRootHeld)
-    : outputRoot_(std::move(outputRoot)), outputRootHeld_(std::move(outputRootHeld)) {
+                   std::shared_ptr<const OpenFolder> outputRootHeld, bool makeFolders)
+    : outputRoot_(std::move(outputRoot)),
+      outputRootHeld_(std::move(outputRootHeld)),
+      makeFolders_(makeFolders) {
     RaiseDescriptorLimit();
 }
 
@@ -218,7 +221,7 @@ BatchInput TreeWalk::FileInput(const std::string& name) {
     if (!outputRoot_) {
         return input;
     }
-    if (const std::string* problem = MakeOutput(levels_.size() - 1)) {
+    if (const std::string* problem = MakeOutput(levels_.size() - 1, input.foldersMade)) {
         input.failure = *problem;
         return input;
     }
@@ -228,37 +231,57 @@ BatchInput TreeWalk::FileInput(const std::string& name) {
 }
 
 // Makes the mirror of the level `index` under -o as its parent's sub-folder, the parents
-// first; nothing when it is there, else why not (a folder that cannot be made fails every
-// file below it).
-const std::string* TreeWalk::MakeOutput(std::size_t index) {
+// first, adding each folder made (or, when folders are not made, each missing) to `made`;
+// nothing when it is there, else why not (a folder that cannot be made fails every file
+// below it).
+const std::string* TreeWalk::MakeOutput(std::size_t index, std::vector<std::string>& made) {
     Level& level = levels_[index];
-    if (level.output) {
+    if (level.output || level.outputToMake) {
         return nullptr;
     }
-    if (level.outputProblem.empty() && index == 0) {
+    if (!level.outputProblem.empty()) {
+        return &level.outputProblem;
+    }
+    if (index == 0) {
         level.output = outputRootHeld_;
-        if (!level.output) {
+        level.outputToMake = !level.output && !makeFolders_;  // told before the batch
+        if (!level.output && makeFolders_) {
             level.outputProblem = "cannot open the folder " + QuotedName(outputRoot_->native());
-        }
-    } else if (level.outputProblem.empty()) {
-        if (const std::string* problem = MakeOutput(index - 1)) {
-            level.outputProblem = *problem;
             return &level.outputProblem;
         }
-        const int parent = levels_[index - 1].output->Descriptor();
-        const std::string name = path_.substr(level.nameStart, level.pathLength - level.nameStart);
-        const int error = ::mkdirat(parent, name.c_str(), 0777) == 0 ? 0 : errno;
-        const int fd =
-            ::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return nullptr;
+    }
+    if (const std::string* problem = MakeOutput(index - 1, made)) {
+        level.outputProblem = *problem;
+        return &level.outputProblem;
+    }
+    const Level& parent = levels_[index - 1];
+    const std::string name = path_.substr(level.nameStart, level.pathLength - level.nameStart);
+    const auto open = [&] {
+        const int fd = ::openat(parent.output->Descriptor(), name.c_str(),
+                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             level.output = std::make_shared<const OpenFolder>(fd);
-        } else {
-            level.outputProblem = "cannot create the folder " +
-                                  QuotedName(OutputPath(index).native()) + ": " +
-                                  std::strerror(error != 0 ? error : errno);
         }
+        return fd >= 0;
+    };
+    if (!makeFolders_) {
+        level.outputToMake = parent.outputToMake || !open();
+        if (level.outputToMake) {
+            made.push_back(OutputPath(index).native());
+        }
+        return nullptr;
     }
-    return level.output ? nullptr : &level.outputProblem;
+    const int error = ::mkdirat(parent.output->Descriptor(), name.c_str(), 0777) == 0 ? 0 : errno;
+    if (!open()) {
+        level.outputProblem = "cannot create the folder " + QuotedName(OutputPath(index).native()) +
+                              ": " + std::strerror(error != 0 ? error : errno);
+        return &level.outputProblem;
+    }
+    if (error == 0) {
+        made.push_back(OutputPath(index).native());
+    }
+    return nullptr;
 }
 
 fs::path TreeWalk::OutputPath(std::size_t index) const {

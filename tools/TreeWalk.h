@@ -17,6 +17,7 @@ struct BatchInput {
     std::shared_ptr<const OpenFolder> outputHeld;  // that folder, when it is held open
     std::string failure;  // not empty: nothing to convert, only this to say
     bool known = false;   // a file of the command line, known to the batch from the start
+    std::vector<std::string> foldersMade = {};  // made for it (in a dry run: to make)
 };
 
 // The walk of one folder tree (-r): a folder's MOE files in name order, then its
@@ -29,9 +30,10 @@ struct BatchInput {
 class TreeWalk {
   public:
     // With `outputRoot`, the tree is mirrored under it (folders made as files need them,
-    // 0777 less the umask); without it each file's output goes beside it.
+    // 0777 less the umask, or when not `makeFolders` only told); without it each file's
+    // output goes beside it.
     TreeWalk(std::optional<std::filesystem::path> outputRoot,
-             std::shared_ptr<const OpenFolder> outputRootHeld);
+             std::shared_ptr<const OpenFolder> outputRootHeld, bool makeFolders);
     ~TreeWalk();
     TreeWalk(const TreeWalk&) = delete;
     TreeWalk& operator=(const TreeWalk&) = delete;
@@ -52,11 +54,12 @@ class TreeWalk {
     std::optional<BatchInput> List(std::shared_ptr<const OpenFolder> folder,
                                    std::size_t pathLength);
     BatchInput FileInput(const std::string& name);
-    const std::string* MakeOutput(std::size_t level);
+    const std::string* MakeOutput(std::size_t level, std::vector<std::string>& made);
     std::filesystem::path OutputPath(std::size_t level) const;
 
     std::optional<std::filesystem::path> outputRoot_;
     std::shared_ptr<const OpenFolder> outputRootHeld_;
+    bool makeFolders_;
     std::vector<Level> levels_;   // the folders entered, innermost last
     std::string path_;            // the innermost folder's path as shown; the others are its
                                   // leading parts

@@ -17,13 +17,14 @@ struct Moe2BmpRun {
     std::string err;  // with a terminal: every byte the terminal received
 };
 
-// Runs the built moe2bmp with `args` in `folder` as a child process and waits for it.
-// `beforeExec` runs in the child, for limits of its own.
 // The BMP file that the window's run writes for `source`, made in the folder `scratch`;
 // empty when it writes none.
 std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
                                        const std::filesystem::path& scratch);
 
+// Runs the built moe2bmp with `args` in `folder` as a child process and waits for it.
+// `beforeExec` runs in the child, for limits, streams and environment of its own; with a
+// terminal, TERM is xterm unless it changes it.
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       Stderr stderrTo = Stderr::File, const std::function<void()>& beforeExec = {});
 

@@ -65,7 +65,9 @@ TEST_F(WalkTest, AFolderThatLoopsBackIsReportedOnceAndNotEntered) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "moe2bmp: d/sub/loop: the same folder as d, which holds it (a loop): not entered\n");
-    EXPECT_EQ(run.out, "d/a.moe -> out/a.bmp\nd/sub/b.moe -> out/sub/b.bmp\n");
+    EXPECT_EQ(run.out,
+              "d/a.moe -> out/a.bmp\nd/sub/b.moe -> out/sub/b.bmp\n"
+              "2 converted, 1 failed, 0 left alone\n");
     EXPECT_EQ(NamesIn(dir / "out"), (std::vector<std::string>{"a.bmp", "sub"}));
     EXPECT_EQ(NamesIn(dir / "out/sub"), std::vector<std::string>{"b.bmp"});
 }
@@ -127,8 +129,8 @@ TEST_F(WalkTest, FoldersSwappedForLinksWhileTheWalkRunsAreNotFollowed) {
             << bmp;
     }
     // Each file shown by the path it was found at.
-    EXPECT_TRUE(out.ends_with(
-        Cat("d/a/p", 10000 + kFiles - 1, ".moe -> d/a/p", 10000 + kFiles - 1, ".bmp\n")))
+    EXPECT_TRUE(out.ends_with(Cat("d/a/p", 10000 + kFiles - 1, ".moe -> d/a/p", 10000 + kFiles - 1,
+                                  ".bmp\n", kFiles, " converted, 0 failed, 0 left alone\n")))
         << out.substr(out.size() - 100);
 }
 
@@ -138,7 +140,7 @@ TEST_F(WalkTest, HiddenFoldersAreNotEntered) {
     WritePicture("d/.git/sub/c.moe");
     const Moe2BmpRun run = RunMoe2Bmp({"-v", "-r", "d"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "d/a.moe -> d/a.bmp\n");
+    EXPECT_EQ(run.out, "d/a.moe -> d/a.bmp\n1 converted, 0 failed, 0 left alone\n");
     EXPECT_EQ(NamesIn(dir / "d/.cache"), std::vector<std::string>{"b.moe"});
     EXPECT_EQ(NamesIn(dir / "d/.git/sub"), std::vector<std::string>{"c.moe"});
 }
@@ -210,7 +212,8 @@ TEST_F(WalkTest, ATreeDeeperThanAnyPathIsMirrored) {
     for (int i = 0; i < kDepth; ++i) {
         below += "dd/";
     }
-    EXPECT_TRUE(run.out == "d/" + below + "x.moe -> out/" + below + "x.bmp\n")
+    EXPECT_TRUE(run.out == "d/" + below + "x.moe -> out/" + below +
+                               "x.bmp\n1 converted, 0 failed, 0 left alone\n")
         << run.out.substr(0, 300);
     const int out = ::openat(root, "out", O_RDONLY | O_DIRECTORY);
     const int mirrored = Descend(out, kDepth, false);
