@@ -20,10 +20,11 @@ std::shared_ptr<const OpenFolder> HeldFolder(const std::optional<fs::path>& path
 
 }  // namespace
 
-InputStream::InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop)
+InputStream::InputStream(const BatchOptions& options, bool (*isSourceName)(std::string_view),
+                         int list, const std::atomic<bool>& stop)
     : options_(options),
       outputFolder_(HeldFolder(options.outputFolder)),
-      walk_(options.outputFolder, outputFolder_, options.mode == BatchMode::Convert) {
+      walk_(isSourceName, options.outputFolder, outputFolder_, options.mode == BatchMode::Convert) {
     if (list >= 0) {
         list_.emplace(list, options.nullSeparated ? '\0' : '\n', stop);
     }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommandLine.h"
@@ -16,10 +18,11 @@
 // them walked when recursive (TreeWalk).
 class InputStream {
   public:
-    // The descriptor `list`, when not -1, is read after the command line's files and stays
-    // the caller's. Once `stop` is set the list is read no further, even while it waits
-    // for a writer (a pipe).
-    InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop);
+    // A walk takes the files whose names `isSourceName` accepts. The descriptor `list`,
+    // when not -1, is read after the command line's files and stays the caller's. Once
+    // `stop` is set the list is read no further, even while it waits for a writer (a pipe).
+    InputStream(const BatchOptions& options, bool (*isSourceName)(std::string_view), int list,
+                const std::atomic<bool>& stop);
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
 

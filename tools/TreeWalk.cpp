@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "QuotedName.h"
-#include "convert/MoeName.h"
 
 namespace fs = std::filesystem;
 
@@ -75,9 +74,10 @@ void Join(std::string& path, std::string_view name) {
 
 }  // namespace
 
-TreeWalk::TreeWalk(std::optional<fs::path> outputRoot,
+TreeWalk::TreeWalk(bool (*isSourceName)(std::string_view), std::optional<fs::path> outputRoot,
                    std::shared_ptr<const OpenFolder> outputRootHeld, bool makeFolders)
-    : outputRoot_(std::move(outputRoot)),
+    : isSourceName_(isSourceName),
+      outputRoot_(std::move(outputRoot)),
       outputRootHeld_(std::move(outputRootHeld)),
       makeFolders_(makeFolders) {
     RaiseDescriptorLimit();
@@ -198,7 +198,7 @@ std::optional<BatchInput> TreeWalk::List(std::shared_ptr<const OpenFolder> folde
             if (!IsHiddenName(name)) {
                 level.folders.emplace_back(name);
             }
-        } else if (IsMoeFileName(name) && (type != DT_LNK || !LeadsToFolder(fd, entry->d_name))) {
+        } else if (isSourceName_(name) && (type != DT_LNK || !LeadsToFolder(fd, entry->d_name))) {
             level.files.emplace_back(name);  // a broken link among them fails when opened
         }
     }

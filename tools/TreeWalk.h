@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/FileAt.h"
@@ -20,7 +21,7 @@ struct BatchInput {
     std::vector<std::string> foldersMade = {};  // made for it (in a dry run: to make)
 };
 
-// The walk of one folder tree (-r): a folder's MOE files in name order, then its
+// The walk of one folder tree (-r): a folder's source files (MOE files) in name order, then its
 // sub-folders in name order, hidden ones and links to folders passed over. Each folder is
 // entered through its parent's descriptor without following a link, so a folder swapped
 // for a link while the walk runs is not followed, and the files are read and written
@@ -32,7 +33,8 @@ class TreeWalk {
     // With `outputRoot`, the tree is mirrored under it (folders made as files need them,
     // 0777 less the umask, or when not `makeFolders` only told); without it each file's
     // output goes beside it.
-    TreeWalk(std::optional<std::filesystem::path> outputRoot,
+    TreeWalk(bool (*isSourceName)(std::string_view),
+             std::optional<std::filesystem::path> outputRoot,
              std::shared_ptr<const OpenFolder> outputRootHeld, bool makeFolders);
     ~TreeWalk();
     TreeWalk(const TreeWalk&) = delete;
@@ -57,6 +59,7 @@ class TreeWalk {
     const std::string* MakeOutput(std::size_t level, std::vector<std::string>& made);
     std::filesystem::path OutputPath(std::size_t level) const;
 
+    bool (*isSourceName_)(std::string_view);
     std::optional<std::filesystem::path> outputRoot_;
     std::shared_ptr<const OpenFolder> outputRootHeld_;
     bool makeFolders_;
