@@ -244,8 +244,8 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
     }
 }
 
-ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header, OutputSink sink) {
+ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink) {
     std::vector<std::uint8_t> png;
     if (const ConvertResult encoded = EncodePng(canvas, header.width, header.height, png);
         !encoded.Written()) {
@@ -255,8 +255,7 @@ ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& c
     return sink(destination, std::span(&piece, 1));
 }
 
-ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
+ConvertResult ConvertToPng(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {
     return ConvertWith(source, destination, abandon, WritePng);
 }
