@@ -195,10 +195,12 @@ void Start(Cursor& c, MoeHeader header) {
     // equals.
     const int width = header.SignedWidth();
     const int last = width - 1;
-    c.rowSpan = last >= INT16_MIN
+    c.rowStep = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
+    // A row as wide as the canvas ends where the next one begins: its end moves nothing, so
+    // it is treated as never ending and long codes are not split at row ends.
+    c.rowSpan = last >= INT16_MIN && c.rowStep != 0
                     ? static_cast<std::int64_t>(static_cast<std::uint16_t>(last) + 1) * kPixelBytes
                     : 0;
-    c.rowStep = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
     StartRow(c);
 }
 
@@ -300,6 +302,19 @@ const std::uint8_t* DecodeCodes(Cursor& state, const std::uint8_t* pos, const st
             }
             continue;
         }
+        // A copy inside the row and the canvas (long, or short where no block fits): one
+        // move, nothing else to decide.
+        const auto copyBytes = static_cast<std::int64_t>(bytes - 1);
+        if (copy && c.o + copyBytes < c.rowEnd &&
+            c.o + copyBytes <= static_cast<std::int64_t>(kCanvasBytes)) {
+            std::memcpy(c.canvas + c.o, pos + 1, static_cast<std::size_t>(copyBytes));
+            c.o += copyBytes;
+            pos += bytes;
+            if (c.o >= c.end) {
+                End(c);
+            }
+            continue;
+        }
         DecodeCode(c, pos, bytes);
         pos += bytes;
     }
@@ -343,6 +358,18 @@ bool MoeDecoder::Feed(std::span<const std::uint8_t> piece) {
         take(static_cast<std::size_t>(end - pos));  // less than one code
     }
     return !cursor_.ended;
+}
+
+bool MoeDecoder::FeedZeros(std::uint64_t count) {
+    static constexpr std::array<std::uint8_t, kMaxCodeBytes> kZeros{};
+    while (count > 0 && !cursor_.ended && (!started_ || pending_ > 0)) {
+        const std::size_t wanted = (started_ ? CodeBytes(code_[0]) : kMoeHeaderBytes) - pending_;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, wanted));
+        Feed({kZeros.data(), n});
+        count -= n;
+    }
+    // At a code boundary: whole runs of 0 change nothing; the last few zeros begin a code.
+    return Feed({kZeros.data(), static_cast<std::size_t>(count % (1 + kPixelBytes))});
 }
 
 void MoeDecoder::Finish() {
