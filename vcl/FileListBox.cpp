@@ -79,11 +79,6 @@ void TFileListBox::SetDrive(const std::string& root) {
     SetDirectory(vcl::CurrentFolderOf(drive));
 }
 
-void TFileListBox::SetMask(const std::string& mask) {
-    mask_ = mask;
-    Show(directory_, vcl::ReadFiles(directory_, mask_).value_or(std::vector<std::string>{}));
-}
-
 void TFileListBox::SetMultiSelect(bool multiSelect) {
     multiSelect_ = multiSelect;
     List(vcl::WidgetOf(this))

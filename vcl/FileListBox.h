@@ -35,10 +35,9 @@ class TFileListBox : public TWinControl {
     // drive's current folder (vcl/Drives.h), as SetDirectory does.
     void SetDrive(const std::string& root);
 
-    // A pattern of "*" (any run of characters) and "?" (one character). Setting it re-reads
-    // the list; a folder that cannot be read then lists nothing.
+    // A pattern of "*" (any run of characters) and "?" (one character), given as the list is
+    // made.
     const std::string& Mask() const { return mask_; }
-    void SetMask(const std::string& mask);
 
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool multiSelect);
