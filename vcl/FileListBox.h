@@ -66,7 +66,8 @@ class TFileListBox : public TWinControl {
     TKeyEvent OnKeyDown;
 
   private:
-    void Show(const std::string& folder, std::vector<std::string> names);
+    // Makes `folder` the one listed, with `names` (sorted) as its entries.
+    void Fill(const std::string& folder, std::vector<std::string> names);
     // The selection by row, read from the list once after each change of it.
     const std::vector<bool>& SelectedRows() const;
 
