@@ -13,9 +13,8 @@ class MoeHandler : public QImageIOHandler {
     bool canRead() const override;
     bool read(QImage* image) override;
     // Writes the shortest MOE file of `image` (EncodeMoe), its pixels as 8-bit RGB, alpha
-    // left out. A picture larger than 640 × 480 is refused: Qt's writer then says it was
-    // unable to write the image data (a handler can give no reason of its own), and the
-    // reason goes to Qt's log.
+    // left out. A picture larger than 640 × 480 is refused, the reason in Qt's log: Qt's
+    // writer gives its handlers no way to tell why ("Unknown error").
     bool write(const QImage& image) override;
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
