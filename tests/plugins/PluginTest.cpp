@@ -445,10 +445,12 @@ TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
             RunWithPlugins(program, {"256", (dir / "padded").string(), out.string()}, plugins);
         EXPECT_EQ(unnamed.status, 1) << unnamed.out;
 
-        // Each Qt writes the picture as a MOE file too, which reads back the same here.
+        // Each Qt writes the picture as a MOE file too, which reads back the same here. Not
+        // under the limit: Qt 5 converts large pictures on a pool of threads and hangs when
+        // one of them cannot get its stack.
         const fs::path written = dir / "written.moe";
         const ChildRun write =
-            RunWithPlugins(program, {"256", bmp.string(), written.string(), "moe"}, plugins);
+            RunWithPlugins(program, {"65536", bmp.string(), written.string(), "moe"}, plugins);
         ASSERT_EQ(write.status, 0) << write.out;
         EXPECT_EQ(Differences(QImage(Name(written)), ReadBytes(bmp)), 0);
     }
