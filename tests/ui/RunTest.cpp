@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldFile.h"
 #include "MainWindowTest.h"
 #include "convert/ConvertFile.h"
 #include "support/BmpReference.h"
@@ -242,37 +243,6 @@ TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
         << std::chrono::duration_cast<std::chrono::milliseconds>(*reported).count() << " ms";
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
 }
-
-// A run's conversion of its own in place of ConvertFile: the file named `slowName` is held
-// under way until the test lets it go (or the run gives it up); the others convert as usual.
-class HeldFile {
-  public:
-    explicit HeldFile(std::string slowName) : slowName_(std::move(slowName)) {
-        SetEntryConversion([this](const RunPaths& paths, const std::atomic<bool>* abandon) {
-            if (fs::path(paths.source).filename() == slowName_) {
-                underWay_ = true;
-                while (!released_ && !*abandon) {
-                    std::this_thread::yield();
-                }
-                underWay_ = false;
-                if (*abandon) {
-                    return ConvertResult{ConvertStatus::Cancelled};
-                }
-            }
-            return ConvertFile(paths.source, paths.destination, abandon);
-        });
-    }
-    ~HeldFile() {
-        Release();
-        SetEntryConversion(nullptr);
-    }
-    bool UnderWay() const { return underWay_; }
-    void Release() { released_ = true; }
-
-  private:
-    std::string slowName_;
-    std::atomic<bool> underWay_ = false, released_ = false;
-};
 
 // The step after a quick file reaches the bar while a slow one follows it: the bar shows the
 // number of the file under way, not that of the one before.
