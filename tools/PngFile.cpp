@@ -59,8 +59,8 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
     return png;
 }
 
-ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header, OutputSink sink) {
+ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink) {
     PngBytes png = EncodePng(canvas, header.width, header.height);
     if (!png.data) {
         return {ConvertStatus::OutOfMemory};
@@ -69,8 +69,7 @@ ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& c
     return sink(destination, std::span(&piece, 1));
 }
 
-ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
+ConvertResult ConvertToPng(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {
     return ConvertWith(source, destination, abandon, WritePng);
 }
