@@ -10,7 +10,7 @@
 int ApplicationEntry() {
     TApplication application;
     try {
-        Application->Initialize();
+        Application->Initialize("bmpconv: cannot open a display; for batches use moe2bmp");
         Application->SetTitle("ミナトリウム ビットマップコンバータ");
         // The desktop entry's name and icon go with the window (data/).
         Application->SetDesktopFileName(BMPCONV_APP_ID);

@@ -30,13 +30,14 @@ ConvertResult DecodePicture(std::span<const std::uint8_t> file, MoePicture& pict
     return {};
 }
 
-ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture) noexcept {
+ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
+                          const std::atomic<bool>* abandon) noexcept {
     picture.canvas.reset(new (std::nothrow) DecodeCanvas);
     if (!picture.canvas) {
         return {ConvertStatus::OutOfMemory};
     }
     MoeHeader header;
-    const ConvertResult result = ReadMoeFile(source, *picture.canvas, header);
+    const ConvertResult result = ReadMoeFile(source, *picture.canvas, header, abandon);
     if (!result.Written()) {
         picture.canvas.reset();
         return result;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,5 +31,6 @@ bool PlausibleMoeHeader(std::span<const std::uint8_t> bytes);
 ConvertResult DecodePicture(std::span<const std::uint8_t> file, MoePicture& picture) noexcept;
 
 // Reads the file `source` and decodes it (ReadMoeFile); the reasons are ConvertFile's for
-// the same file.
-ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture) noexcept;
+// the same file. `abandon`, when given and set, stops the reading between pieces (Cancelled).
+ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
+                          const std::atomic<bool>* abandon = nullptr) noexcept;

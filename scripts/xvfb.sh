@@ -3,7 +3,8 @@
 # Defines: work (a fresh folder, removed on exit), program_pid (set it when the program runs),
 # fail MESSAGE, start_xvfb (exports DISPLAY), start_openbox (a real window manager on it),
 # focus WINDOW, frame_of WINDOW and wait_gone NAME-REGEX.
-# The caller sets `me` (its name, for messages) first.
+# The caller sets `me` (its name, for messages) first, and may set `screen` (WIDTHxHEIGHT,
+# 1024x768 unless set) for the size of the X server's screen.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -20,7 +21,7 @@ fail() { echo "$me: $*" >&2; exit 1; }
 
 start_xvfb() {
   # Xvfb picks a free display itself and writes its number.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${screen:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

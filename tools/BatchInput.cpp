@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "convert/MoeName.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,15 +37,6 @@ bool LeadsToFolder(const fs::path& path) {
 }
 
 }  // namespace
-
-bool IsMoeName(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    const std::string_view end = name.substr(name.size() - 4);
-    return end[0] == '.' && (end[1] | 0x20) == 'm' && (end[2] | 0x20) == 'o' &&
-           (end[3] | 0x20) == 'e';
-}
 
 InputStream::InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop)
     : options_(options), list_(list), stop_(stop), listDone_(list < 0) {}
@@ -133,8 +126,9 @@ std::optional<BatchInput> InputStream::Enter(const fs::path& path, const fs::pat
         }
         if (IsFolder(path / name, entry->d_type)) {
             folder.folders.emplace_back(name);
-        } else if (IsMoeName(name) && ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
-                                       !LeadsToFolder(path / name))) {
+        } else if (IsMoeFileName(name) &&
+                   ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
+                    !LeadsToFolder(path / name))) {
             folder.files.emplace_back(name);  // a broken link among them fails when opened
         }
     }

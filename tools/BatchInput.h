@@ -72,6 +72,3 @@ class InputStream {
     bool listDone_ = false;
     int listError_ = 0;  // why the list stopped early, until reported
 };
-
-// "*.moe" in any letter case.
-bool IsMoeName(std::string_view name);

@@ -3,18 +3,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "convert/BmpFormat.h"
 #include "convert/MoeDecoder.h"
+#include "convert/MoeName.h"
 
 namespace {
 
@@ -46,11 +45,6 @@ void AddHeaderOf(int fd, Sample& sample) {
     }
 }
 
-bool IsMoeName(const char* name) {
-    const std::size_t length = std::strlen(name);
-    return length > 4 && ::strcasecmp(name + length - 4, ".moe") == 0;
-}
-
 // Never blocks: a pipe among the inputs is only looked at.
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
@@ -72,7 +66,7 @@ void AddInput(const fs::path& input, Sample& sample) {
             if (entry == nullptr) {
                 break;
             }
-            if (IsMoeName(entry->d_name)) {
+            if (IsMoeFileName(entry->d_name)) {
                 const int file = ::openat(::dirfd(folder.get()), entry->d_name, kOpenFlags);
                 if (file >= 0) {
                     AddHeaderOf(file, sample);

@@ -2,10 +2,8 @@
 #include "ui/CnvMain.h"
 
 #include <array>
-#include <chrono>
 #include <vector>
 
-#include "convert/ConvertFile.h"
 #include "ui/OpenPaths.h"
 #include "ui/Preview.h"
 #include "ui/RunPaths.h"
@@ -14,18 +12,11 @@
 #include "vcl/Exception.h"
 #include "vcl/Layout.h"
 #include "vcl/Params.h"
-#include "vcl/Process.h"
 #include "vcl/Synchronize.h"
 
 TMainWindow* MainWindow = nullptr;
 
 namespace {
-
-// How often a run's progress reaches the bar at most: one screen frame.
-constexpr std::chrono::milliseconds kFrame{16};
-// How long Exit waits for the file under way before giving it up. An ordinary picture
-// takes a few milliseconds; only a file padded with gigabytes takes longer.
-constexpr std::chrono::milliseconds kExitGrace{500};
 
 using W = TMainWindow;
 
@@ -97,7 +88,7 @@ void TMainWindow::FormCreate(TObject*) {
 }
 
 void TMainWindow::FormDropFiles(TObject*, const std::vector<std::string>& Files) {
-    if (WorkerExists()) {
+    if (run_.WorkerExists()) {
         return;  // the pickers belong to the run until it has ended
     }
     OpenPaths(Files);
@@ -182,28 +173,14 @@ void TMainWindow::FileListKeyDown(TObject* Sender, int& Key) {
 
 void TMainWindow::ExitButtonClick(TObject*) {
     ConvFlag = false;
-    ExitAfterFileUnderWay();
+    run_.ExitAfterFileUnderWay();
 }
 
 void TMainWindow::FormCloseQuery(TObject*, bool&) {
-    if (WorkerExists()) {
+    if (run_.WorkerExists()) {
         ConvFlag = false;
-        ExitAfterFileUnderWay();
+        run_.ExitAfterFileUnderWay();
     }
-}
-
-void TMainWindow::ExitAfterFileUnderWay() {
-    // The worker holds this lock only while it converts, never while it waits for the
-    // window, so this waits for at most one file; held on, it keeps the next from starting.
-    if (!fileUnderWay_.try_lock_for(kExitGrace)) {
-        abandonFile_ = true;  // seen between two pieces of the file, so at once
-        fileUnderWay_.lock();
-    }
-    ExitProcess(0);
-}
-
-bool TMainWindow::WorkerExists() const {
-    return worker_.has_value();
 }
 
 void TMainWindow::SetPickersEnabled(bool enabled) {
@@ -229,7 +206,7 @@ void TMainWindow::ExecButtonClick(TObject*) {
         ConvFlag = false;  // the stop request; the worker sees it before its next file
         return;
     }
-    if (WorkerExists()) {
+    if (run_.WorkerExists()) {
         return;  // the stopped run is still finishing; a second one must not overlap it
     }
     ConvBar->SetMin(0);
@@ -238,8 +215,7 @@ void TMainWindow::ExecButtonClick(TObject*) {
     SetPickersEnabled(false);
     ExecButton->SetCaption("中止");
     ConvFlag = true;
-    worker_ = BeginThread(ConvThreadProc, this);
-    if (!worker_) {
+    if (!run_.Start(ConvThreadProc, this)) {
         RestoreIdle();
         ConvFlag = false;
         Application->MessageBox("変換を開始できませんでした。", "エラー");
@@ -256,9 +232,9 @@ void TMainWindow::RunConversion() {
     // on the window's thread, so that a click which sees the idle window starts a new run.
     // The worker touches the window no more after it.
     Synchronize([this] {
+        run_.End();
         RestoreIdle();
         ConvFlag = false;
-        worker_.reset();
     });
 }
 
@@ -284,34 +260,19 @@ void TMainWindow::Convert() {
         StepConvBar(1);
         return ConvFlag ? SelectedEntries() : std::vector<RunEntry>{};
     });
-    // The steps after each file reach the bar in order, but at most once a frame: the bar
-    // cannot show more, and each call wakes the window's thread, which costs the worker
-    // more than a small file takes to convert. The last ones land with the final step.
-    std::atomic<int> stepsOwed = 0;
-    auto lastCall = std::chrono::steady_clock::now();
     std::vector<FailedEntry> failed;
     for (const RunEntry& entry : entries) {
         if (&entry != &entries.front() && !ConvFlag) {
             break;  // the stop request, seen between two files
         }
-        ConvertResult result;
-        {
-            const std::lock_guard underWay(fileUnderWay_);
-            result = ConvertFile(entry.paths.source, entry.paths.destination, &abandonFile_);
-        }
+        const ConvertResult result = run_.ConvertEntry(entry.paths);
         if (!result.Written()) {
             failed.push_back({entry.name, result});
         }
-        ++stepsOwed;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastCall >= kFrame) {
-            // Runs before the final Synchronize below, so `stepsOwed` outlives it.
-            Queue([this, &stepsOwed] { StepConvBar(stepsOwed.exchange(0)); });
-            lastCall = now;
-        }
+        run_.Step();  // reaches the bar within a frame, in order with the steps around it
     }
     const CompletionMessage message = Synchronize([&] {
-        StepConvBar(stepsOwed.exchange(0) + 1);
+        StepConvBar(run_.StopDelivery() + 1);
         return MakeCompletionMessage(ConvFlag, failed);
     });
     Application->MessageBox(message.text, message.caption);

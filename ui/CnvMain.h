@@ -2,11 +2,10 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/ConversionRun.h"
 #include "vcl/Button.h"
 #include "vcl/DirectoryListBox.h"
 #include "vcl/DriveComboBox.h"
@@ -14,7 +13,6 @@
 #include "vcl/Form.h"
 #include "vcl/Label.h"
 #include "vcl/ProgressBar.h"
-#include "vcl/Thread.h"
 
 class TPreviewWindow;
 
@@ -79,10 +77,6 @@ class TMainWindow : public TForm {
     // entries in list order.
     void StepConvBar(int steps);
     std::vector<RunEntry> SelectedEntries() const;
-    // Waits for the file under way, if any, then ends the process with exit code 0. A file
-    // that takes longer than a moment is given up instead, leaving nothing behind.
-    [[noreturn]] void ExitAfterFileUnderWay();
-    bool WorkerExists() const;
     // The five pickers, in the order the run disables and enables them.
     void SetPickersEnabled(bool enabled);
     // On the window's thread: the bar at 0, the pickers enabled, the button for a new run.
@@ -91,12 +85,9 @@ class TMainWindow : public TForm {
     // with the named files of it selected; nothing changes when no path counts.
     void OpenPaths(const std::vector<std::string>& paths);
 
-    // The run's worker, from its start until its last step on the window's thread; touched on
-    // the window's thread only.
-    std::optional<TThreadHandle> worker_;
-    std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
-    std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
-    TPreviewWindow* preview_ = nullptr;      // made at the first look, owned by the window
+    // The worker, the file under way and the delivery of the bar's steps.
+    TConversionRun run_{[this](int steps) { StepConvBar(steps); }};
+    TPreviewWindow* preview_ = nullptr;  // made at the first look, owned by the window
 };
 
 // The worker's entry: runs RunConversion on `window`, a TMainWindow.

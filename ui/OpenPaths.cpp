@@ -2,23 +2,14 @@
 #include "ui/OpenPaths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
+
+#include "convert/MoeName.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsMoeName(const std::string& name) {
-    constexpr std::string_view kExtension = ".moe";
-    if (name.empty() || name.front() == '.' || name.size() < kExtension.size()) {
-        return false;
-    }
-    return std::equal(
-        kExtension.begin(), kExtension.end(), name.end() - kExtension.size(),
-        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 // A full path without "." or ".." parts and without a trailing separator (but "/").
 std::string FullPath(const fs::path& path) {
@@ -45,7 +36,7 @@ std::optional<FolderToOpen> ChooseFolderToOpen(const std::vector<std::string>& p
         }
         const fs::path file = FullPath(path);
         const std::string name = file.filename().string();
-        if (!fs::is_regular_file(status) || !IsMoeName(name)) {
+        if (!fs::is_regular_file(status) || !IsMoeFileName(name)) {
             continue;
         }
         const std::string folder = file.parent_path().string();

@@ -15,7 +15,7 @@ struct FolderToOpen {
 };
 
 // The first path that counts decides the folder: a folder itself, or the folder of a MOE file
-// (a plain file whose name ends in ".moe", any letter case, and does not begin with "."). The
+// (a plain file whose name is a MOE file name, convert/MoeName.h). The
 // further MOE files of that folder are selected. Everything else is passed over: paths that do
 // not exist, other files, further folders and files in other folders. Nothing when no path
 // counts. Relative paths are taken from the current folder.

@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/RunPaths.h"
 
+#include "convert/JoinPath.h"
 #include "convert/OutputName.h"
-
-namespace {
-
-std::string Join(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/') {
-        return folder + name;
-    }
-    return folder + '/' + name;
-}
-
-}  // namespace
 
 RunPaths PathsOf(const std::string& sourceFolder, const std::string& destinationFolder,
                  const std::string& entry) {
-    return {Join(sourceFolder, entry), Join(destinationFolder, BmpFileName(entry))};
+    return {JoinPath(sourceFolder, entry), JoinPath(destinationFolder, BmpFileName(entry))};
 }

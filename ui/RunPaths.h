@@ -3,9 +3,8 @@
 
 #include <string>
 
-// Where one entry of a run is read from and written to: the folder, the separator and the
-// entry's name, the destination named by the BMP naming rule. No separator is doubled after
-// a folder that already ends in one (the root).
+// Where one entry of a run is read from and written to: the folder and the entry's name
+// joined (convert/JoinPath.h), the destination named by the BMP naming rule.
 struct RunPaths {
     std::string source;
     std::string destination;

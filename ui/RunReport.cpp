@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "convert/PrintableName.h"
+
 namespace {
 
 constexpr std::size_t kNamesShown = 10;
@@ -89,6 +91,12 @@ std::string SystemReason(int error) {
     }
 }
 
+// A name as the list shows it: on one line, its control characters and bytes that are not
+// UTF-8 escaped, so that no name can forge a line of the message.
+std::string ShownName(const std::string& name) {
+    return IsPrintableName(name) ? name : EscapedName(name);
+}
+
 }  // namespace
 
 std::string FailureReason(const ConvertResult& result) {
@@ -111,7 +119,8 @@ CompletionMessage MakeCompletionMessage(bool wentThrough, const std::vector<Fail
     message.text += "\r\n変換できなかったファイル：" + std::to_string(failed.size()) + "件";
     const std::size_t shown = std::min(failed.size(), kNamesShown);
     for (std::size_t i = 0; i < shown; ++i) {
-        message.text += "\r\n" + failed[i].name + "（" + FailureReason(failed[i].result) + "）";
+        message.text +=
+            "\r\n" + ShownName(failed[i].name) + "（" + FailureReason(failed[i].result) + "）";
     }
     if (failed.size() > shown) {
         message.text += "\r\nほか" + std::to_string(failed.size() - shown) + "件";

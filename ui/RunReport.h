@@ -20,8 +20,10 @@ struct FailedEntry {
 
 // `wentThrough`: the run was not asked to stop. `failed`: the entries whose conversion wrote
 // no file, in list order. A run without failures says only whether it finished or stopped;
-// one with failures also names them (the first ten), each with its reason, so that none goes
-// unnoticed and the user can tell an empty file from a folder they may not write.
+// one with failures also names them (the first ten), each on one line with its reason, so
+// that none goes unnoticed and the user can tell an empty file from a folder they may not
+// write. A name holding control characters or bytes that are not UTF-8 is shown with them
+// escaped ("a\nb.moe"), its backslashes doubled, as moe2bmp shows it inside its quotes.
 CompletionMessage MakeCompletionMessage(bool wentThrough, const std::vector<FailedEntry>& failed);
 
 // Why a file was not converted, in the window's language: what went wrong and, where the

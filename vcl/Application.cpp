@@ -15,6 +15,8 @@
 #include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <vector>
@@ -42,6 +44,48 @@ QApplication* qtApplication = nullptr;
 void SubstituteWindowFont() {
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+}
+
+// What the window system says while it comes up, held back: a fatal message there means it
+// found no display, reported as one line of the program's own; anything else is passed on
+// once it is up.
+struct StartUpMessages {
+    struct Message {
+        QtMsgType type;
+        // What a context points at lives as long as the program (names and literals).
+        const char* file;
+        int line;
+        const char* function;
+        const char* category;
+        QString text;
+    };
+    static inline std::string_view noDisplay;
+    static inline std::vector<Message> held;
+
+    static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(noDisplay.size()), noDisplay.data());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        held.push_back(
+            {type, context.file, context.line, context.function, context.category, text});
+    }
+};
+
+QApplication* StartWindowSystem(std::string_view noDisplay) {
+    StartUpMessages::noDisplay = noDisplay;
+    const QtMessageHandler previous = qInstallMessageHandler(&StartUpMessages::Hold);
+    auto* application = new QApplication(qtArgc, qtArgv);
+    qInstallMessageHandler(previous);
+    for (const StartUpMessages::Message& message : StartUpMessages::held) {
+        qt_message_output(
+            message.type,
+            QMessageLogContext(message.file, message.line, message.function, message.category),
+            message.text);
+    }
+    StartUpMessages::held.clear();
+    return application;
 }
 
 QWidget* BoxParent() {
@@ -78,14 +122,30 @@ void FitCaption(QMessageBox* box) {
     }
 }
 
-QMessageBox* MakeBox(QMessageBox::Icon icon, const std::string& text, const std::string& caption) {
+// A box is a dialog with a caption and a close button, nothing to minimize or maximize, and
+// its buttons carry text alone, as the original platform's boxes; styles of some desktops
+// would add icons to them and window managers would offer the buttons of a main window.
+void MakeDialogLike(QMessageBox* box) {
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    for (QAbstractButton* button : box->buttons()) {
+        button->setIcon(QIcon());
+    }
+}
+
+// A box's modality is set before its window flags: setting it gives the box a dialog's
+// default flags again.
+QMessageBox* MakeBox(QMessageBox::Icon icon, const std::string& text, const std::string& caption,
+                     Qt::WindowModality modality) {
     auto* box = new QMessageBox(BoxParent());
+    box->setWindowModality(modality);
     CopyOnCtrlC(box);
     box->setIcon(icon);
     box->setTextFormat(Qt::PlainText);
     box->setText(vcl::ToBoxText(text));
     box->setWindowTitle(vcl::ToQString(caption));
     box->setStandardButtons(QMessageBox::Ok);
+    MakeDialogLike(box);
     FitCaption(box);
     return box;
 }
@@ -113,7 +173,6 @@ void ReturnToWaitingBox() {
 void ShowModal(QMessageBox* box) {
     // The box goes with its parent if that is destroyed while the box is up.
     QPointer<QMessageBox> guard(box);
-    box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     delete guard.data();
     ReturnToWaitingBox();
@@ -138,11 +197,11 @@ TApplication::~TApplication() {
     Application = nullptr;
 }
 
-void TApplication::Initialize() {
+void TApplication::Initialize(std::string_view noDisplay) {
     if (initialized_) {
         return;
     }
-    qtApplication = new QApplication(qtArgc, qtArgv);
+    qtApplication = StartWindowSystem(noDisplay);
     // Run ends when the main form closes, whatever other window is still up.
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteWindowFont();
@@ -203,7 +262,7 @@ void TApplication::Run() {
 
 void TApplication::MessageBox(const std::string& text, const std::string& caption) {
     if (vcl::OnWindowThread()) {
-        ShowModal(MakeBox(QMessageBox::NoIcon, text, caption));
+        ShowModal(MakeBox(QMessageBox::NoIcon, text, caption, Qt::ApplicationModal));
         return;
     }
     // The box lives on the window's thread; only this thread waits. The connection holds the
@@ -211,8 +270,7 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> waited = closed->get_future();
     Synchronize([&text, &caption, closed]() mutable {
-        QMessageBox* box = MakeBox(QMessageBox::NoIcon, text, caption);
-        box->setWindowModality(Qt::NonModal);
+        QMessageBox* box = MakeBox(QMessageBox::NoIcon, text, caption, Qt::NonModal);
         QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)]() mutable {
             if (closed) {
                 closed->set_value();
@@ -231,5 +289,5 @@ void TApplication::ShowException(const Exception& e) {
         Synchronize([&] { ShowException(e); });
         return;
     }
-    ShowModal(MakeBox(QMessageBox::Critical, e.Message(), title_));
+    ShowModal(MakeBox(QMessageBox::Critical, e.Message(), title_, Qt::ApplicationModal));
 }

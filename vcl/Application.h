@@ -25,7 +25,9 @@ class TApplication : public TComponent {
     ~TApplication() override;
 
     // Brings up the window system and the window font. Takes nothing from the command line.
-    void Initialize();
+    // When no display can be opened, writes `noDisplay` as one line to stderr and ends the
+    // process with exit status 1, in place of the window system's own report and abort.
+    void Initialize(std::string_view noDisplay = "cannot open a display");
 
     // The program's name as the user sees it: the caption of the standard exception display
     // and the main form's icon name (what task bars that show icon names show). Never

@@ -62,7 +62,7 @@ std::vector<std::string> PathFromRoot(const std::string& folder) {
     std::vector<std::string> path = {root.empty() ? std::string("/") : root};
     for (const fs::path& part : fs::path(folder.substr(path[0].size()))) {
         if (!part.empty() && part != "/") {
-            path.push_back(vcl::JoinPath(path.back(), part.string()));
+            path.push_back((fs::path(path.back()) / part).string());
         }
     }
     return path;
@@ -139,7 +139,7 @@ void TDirectoryListBox::Show(const std::string& folder,
     }
     for (const std::string& name : subFolders) {
         QListWidgetItem* item =
-            vcl::MakeItem(list, vcl::JoinPath(folder, name), vcl::ToQString(name));
+            vcl::MakeItem(list, (fs::path(folder) / name).string(), vcl::ToQString(name));
         item->setIcon(style->standardIcon(QStyle::SP_DirClosedIcon));
         item->setData(vcl::kIndentRole, static_cast<int>(path.size()));
     }

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "vcl/internal/InputEvents.h"
 #include "vcl/internal/QtFont.h"
 #include "vcl/internal/QtText.h"
+#include "vcl/internal/ScreenFit.h"
 #include "vcl/internal/Widgets.h"
 
 namespace {
@@ -173,7 +176,27 @@ void TForm::SetFont(const TFont& font) {
     widget_->setFont(vcl::ToQFont(font));
 }
 
+// The design's position is in the screen's logical pixels: at a high scale factor, or on a
+// small screen, a window there can reach past the screen's edge, out of the user's reach. The
+// frame counts where the window system already told its size.
+void TForm::FitOnScreen() {
+    const QScreen* screen = widget_->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QMargins frame =
+        widget_->windowHandle() != nullptr ? widget_->windowHandle()->frameMargins() : QMargins();
+    const QRect outer(widget_->pos(), widget_->size().grownBy(frame));
+    const QRect fitted = vcl::FitIntoArea(outer, screen->availableGeometry());
+    if (fitted != outer) {
+        widget_->move(fitted.topLeft());
+    }
+}
+
 void TForm::Show() {
+    if (!shown_) {
+        FitOnScreen();
+    }
     widget_->show();
     if (shown_) {
         return;

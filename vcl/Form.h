@@ -60,8 +60,9 @@ class TForm : public TComponent {
     TFont Font() const;
     void SetFont(const TFont& font);
 
-    // Shows the window. The first time, the control first in the tab order that takes the
-    // focus gets it.
+    // Shows the window. The first time, the window is moved onto its screen's free area when
+    // it would not lie wholly inside it at its position (centred there), and the control first
+    // in the tab order that takes the focus gets it.
     void Show();
     // Closes the window; closing the application's main form ends Application->Run.
     // OnCloseQuery is asked first, here and when the user closes the window.
@@ -80,6 +81,7 @@ class TForm : public TComponent {
     // Lays Tab's path through the controls by their TabOrder.
     void UpdateTabOrder();
     void ApplyWindowFlags();
+    void FitOnScreen();
 
     QWidget* widget_;
     TFormBorderStyle borderStyle_ = bsSizeable;

@@ -83,7 +83,10 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
 
     const TempDir tree;
     fs::create_directory(tree / "small");
-    Write(tree / "small", {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}});
+    // Neither the text file nor the hidden one is a MOE file: counted, they would give more.
+    Write(
+        tree / "small",
+        {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}, {".hidden.moe", 640, 480}});
     fs::create_directory(tree / "small" / "sub");
     Write(tree / "small" / "sub", {{"big.moe", 640, 480}});
     EXPECT_EQ(DefaultThreads({tree / "small"}, 15), 5u);

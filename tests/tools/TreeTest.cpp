@@ -61,6 +61,9 @@ TEST_F(TreeTest, ATreeIsMirroredUnderTheOutputFolderWithoutFollowingFolderLinks)
          {"game/a.moe", "game/B.MOE", "game/ev/c.moe", "game/ev/deep/d.Moe", "other/o.moe"}) {
         WritePicture(name);
     }
+    for (const char* hidden : {"game/.h.moe", "game/.moe"}) {  // the window lists neither
+        WritePicture(hidden);
+    }
     WriteBytes(dir / "game/notes.txt", {1, 2, 3});
     fs::create_directories(dir / "game/empty/none");
     fs::create_directory_symlink("../other", dir / "game/link");       // a folder link: not entered

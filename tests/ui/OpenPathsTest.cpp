@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MainWindowTest.h"
+#include "convert/MoeName.h"
 #include "support/Input.h"
 #include "support/TempDir.h"
 #include "support/TestDrives.h"
@@ -144,6 +145,28 @@ TEST_F(OpenPathsTest, NothingThatCountsStartsAsWithoutArguments) {
         ExpectOpen(drives.start, drives.aRoot, {});
         EXPECT_EQ(window->FileList->SelCount(), 0);
     }
+}
+
+// The file list's mask and the window's arguments follow the one MOE file name rule.
+TEST_F(OpenPathsTest, TheListAndTheArgumentsTakeExactlyTheMoeFileNames) {
+    const std::string folder = inner + "/names";
+    fs::create_directory(folder);
+    std::vector<std::string> arguments;
+    std::vector<std::string> listed;
+    for (const char* name : {".A.MOE", ".moe", "B.MOE", "a.moe", "amoe", "c.MoE", "d.moe.txt",
+                             "ev01.part1.moe", "moe"}) {
+        Touch(folder + "/" + name);
+        arguments.push_back(folder + "/" + name);
+        if (IsMoeFileName(name)) {
+            listed.push_back(name);
+        }
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"B.MOE", "a.moe", "c.MoE", "ev01.part1.moe"}));
+    // A name that does not count comes first: the first one that counts decides the folder.
+    Start(arguments);
+    ExpectOpen(folder, drives.bRoot, Names(listed.begin(), listed.end()));
+    const std::vector<std::string> rows = vcltest::RowTexts(*window->FileList);
+    EXPECT_EQ(Names(rows.begin(), rows.end()), Names(listed.begin(), listed.end()));
 }
 
 TEST_F(OpenPathsTest, DropsOnTheIdleWindowOpenAsArgumentsDo) {

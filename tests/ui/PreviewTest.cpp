@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
+#include <signal.h>
+#include <unistd.h>
+
 #include <QTest>
 #include <QWidget>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "MainWindowTest.h"
 #include "support/BmpReference.h"
@@ -13,6 +19,8 @@
 #include "support/Wait.h"
 #include "support/Widgets.h"
 #include "ui/Preview.h"
+#include "vcl/Process.h"
+#include "vcl/internal/ThreadStart.h"
 
 namespace {
 
@@ -45,8 +53,10 @@ class PreviewTest : public MainWindowTest {
         }
         return nullptr;
     }
+    // Up, and done reading: showing the picture or the reason.
     bool PreviewShown() const {
-        return Preview() != nullptr && vcltest::WidgetOf(Preview())->isVisible();
+        return Preview() != nullptr && vcltest::WidgetOf(Preview())->isVisible() &&
+               !Preview()->Reading();
     }
 
     // How many pixels the preview shows other than the picture's.
@@ -164,6 +174,108 @@ TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
     EXPECT_TRUE(window->FileList->Selected(0) && window->FileList->Selected(1));
     EXPECT_FALSE(window->FileList->Selected(2));
     EXPECT_TRUE(PreviewShown());
+}
+
+// A reading of the tests' own in place of ReadPicture, for a file that takes as long as the
+// test wants: each reading is held until it is abandoned or let go, then reads as usual.
+class HeldReading {
+  public:
+    HeldReading() {
+        SetPictureReading(
+            [this](const fs::path& source, MoePicture& picture, const std::atomic<bool>* abandon) {
+                while (!released_ && !*abandon) {
+                    std::this_thread::yield();
+                }
+                if (*abandon) {
+                    ++abandoned_;
+                    return ConvertResult{ConvertStatus::Cancelled};
+                }
+                return ReadPicture(source, picture, abandon);
+            });
+    }
+    ~HeldReading() { SetPictureReading(nullptr); }
+    void Release() { released_ = true; }
+    int Abandoned() const { return abandoned_; }
+
+  private:
+    std::atomic<bool> released_ = false;
+    std::atomic<int> abandoned_ = 0;
+};
+
+// The file is read off the window's thread: while it is read, the windows answer (the version
+// box opens and closes), and a further look or closing the preview stops the reading at once.
+TEST_F(PreviewTest, ReadsOffTheWindowsThreadAndAFurtherLookOrClosingStopsIt) {
+    HeldReading held;
+    vcltest::DoubleClickRow(*window->FileList, 0);
+    TPreviewWindow* preview = Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(vcltest::WidgetOf(preview)->isVisible());
+    EXPECT_TRUE(preview->Reading());
+    EXPECT_EQ(preview->Caption(), "a.moe");
+    EXPECT_EQ(preview->Heading->Caption(), "読み込み中…");
+
+    const std::vector<vcltest::SeenBox> boxes = vcltest::CloseBoxesDuring(
+        [&] { QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "バージョン情報");
+    EXPECT_TRUE(preview->Reading());
+
+    vcltest::EnterRow(*window->FileList, 2);
+    EXPECT_EQ(held.Abandoned(), 1);  // a.moe's reading, for c.moe's
+    EXPECT_TRUE(preview->Reading());
+    EXPECT_EQ(preview->Caption(), "c.moe");
+    vcltest::WidgetOf(preview)->close();
+    EXPECT_EQ(held.Abandoned(), 2);
+    EXPECT_FALSE(preview->Reading());
+
+    held.Release();
+    vcltest::DoubleClickRow(*window->FileList, 0);
+    ASSERT_TRUE(WaitFor([&] { return PreviewShown(); }));
+    EXPECT_EQ(preview->Caption(), "a.moe (37 × 21)");
+    EXPECT_EQ(WrongPixels(a), 0);
+}
+
+// The window's end stops a reading under way; nothing waits for the file.
+TEST_F(PreviewTest, TheWindowsEndStopsTheReading) {
+    HeldReading held;
+    vcltest::DoubleClickRow(*window->FileList, 2);
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_TRUE(Preview()->Reading());
+    window.reset();
+    EXPECT_EQ(held.Abandoned(), 1);
+}
+
+void NoThreadToBeHad(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+// With no thread to be had, the file is read on the window's thread: the look still shows it.
+TEST_F(PreviewTest, WithoutAThreadTheFileIsReadAllTheSame) {
+    vcl::SetThreadStarter(NoThreadToBeHad);
+    vcltest::DoubleClickRow(*window->FileList, 0);
+    vcl::SetThreadStarter(nullptr);
+    EXPECT_TRUE(PreviewShown());
+    EXPECT_EQ(Preview()->Caption(), "a.moe (37 × 21)");
+    EXPECT_EQ(WrongPixels(a), 0);
+}
+
+// SIGTERM during a reading ends the program as the Exit button does, at once: the window's
+// thread is free to take the signal.
+TEST_F(PreviewTest, SigtermDuringAReadingEndsTheProgram) {
+    HeldReading held;
+    EXPECT_EXIT(
+        {
+            ::alarm(20);  // a process that kept waiting fails rather than hangs
+            OnTerminationSignal([&] { window->ExitButtonClick(nullptr); });
+            vcltest::DoubleClickRow(*window->FileList, 0);
+            if (Preview() == nullptr || !Preview()->Reading()) {
+                std::_Exit(2);
+            }
+            ::kill(::getpid(), SIGTERM);
+            WaitFor([] { return false; });
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

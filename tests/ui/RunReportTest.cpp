@@ -64,6 +64,13 @@ TEST(MakeCompletionMessage, SaysHowTheRunEndedAndNamesWhatFailedWithWhy) {
          "moe（読み取れません：許可がありません）"
          "\r\nc.moe（出力ファイルを作れません：ディスクに空きがありません）",
          "中止"},
+        // A name cannot forge lines: control characters and bytes that are not UTF-8 are
+        // escaped, and then a backslash too; a printable name stays as it is.
+        {true,
+         {{"a\n成功\r\n.moe", empty}, {"\x1b[2J\\\xff.moe", empty}, {"a\\b.moe", empty}},
+         "変換終了\r\n変換できなかったファイル：3件\r\na\\n成功\\r\\n.moe（空のファイル）"
+         "\r\n\\E[2J\\\\\\377.moe（空のファイル）\r\na\\b.moe（空のファイル）",
+         "ファイルエラー"},
         {true, twelve, "変換終了\r\n変換できなかったファイル：12件" + tenNames + "\r\nほか2件",
          "ファイルエラー"},
     };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "MainWindowTest.h"
+#include "convert/ConvertFile.h"
 #include "support/BmpReference.h"
 #include "support/Input.h"
 #include "support/MessageBoxes.h"
@@ -24,6 +26,7 @@
 #include "support/TempDir.h"
 #include "support/Wait.h"
 #include "support/Widgets.h"
+#include "ui/ConversionRun.h"
 #include "vcl/internal/ThreadStart.h"
 
 namespace {
@@ -40,6 +43,11 @@ struct State {
     bool pickersEnabled;
     std::string caption;
     bool operator==(const State&) const = default;
+    friend void PrintTo(const State& state, std::ostream* out) {
+        *out << "{ConvFlag " << (state.convFlag ? "set" : "clear") << ", pickers "
+             << (state.pickersEnabled ? "enabled" : "disabled") << ", ExecButton \""
+             << state.caption << "\"}";
+    }
 };
 
 const State kIdle{false, true, "変換開始"};
@@ -233,6 +241,52 @@ TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
         << "the run took "
         << std::chrono::duration_cast<std::chrono::milliseconds>(*reported).count() << " ms";
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
+}
+
+// A run's conversion of its own in place of ConvertFile: the file named `slowName` is held
+// under way until the test lets it go (or the run gives it up); the others convert as usual.
+class HeldFile {
+  public:
+    explicit HeldFile(std::string slowName) : slowName_(std::move(slowName)) {
+        SetFileConversion([this](const RunPaths& paths, const std::atomic<bool>* abandon) {
+            if (fs::path(paths.source).filename() == slowName_) {
+                underWay_ = true;
+                while (!released_ && !*abandon) {
+                    std::this_thread::yield();
+                }
+                underWay_ = false;
+                if (*abandon) {
+                    return ConvertResult{ConvertStatus::Cancelled};
+                }
+            }
+            return ConvertFile(paths.source, paths.destination, abandon);
+        });
+    }
+    ~HeldFile() {
+        Release();
+        SetFileConversion(nullptr);
+    }
+    bool UnderWay() const { return underWay_; }
+    void Release() { released_ = true; }
+
+  private:
+    std::string slowName_;
+    std::atomic<bool> underWay_ = false, released_ = false;
+};
+
+// The step after a quick file reaches the bar while a slow one follows it: the bar shows the
+// number of the file under way, not that of the one before.
+TEST_F(RunTest, TheBarShowsTheSlowFileUnderWayAfterAQuickOne) {
+    HeldFile held("c.moe");
+    Select({0, 2});
+    ClickExec();
+    ASSERT_TRUE(WaitFor([&] { return held.UnderWay(); }));
+    EXPECT_TRUE(WaitFor([&] { return Position() == 2; })) << "the bar shows " << Position();
+    EXPECT_TRUE(held.UnderWay());
+    held.Release();
+    FinishRun();
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(moetest::ReadBytes(Out("c.bmp")), c);
 }
 
 TEST_F(RunTest, AStopFinishesTheFileUnderWayAndStartsNoOther) {
@@ -438,6 +492,7 @@ TEST_F(RunTest, AfterTheVersionBoxTheKeyboardReturnsToTheWaitingCompletionMessag
 class RunDeathTest : public RunTest {
   protected:
     void EndDuringAFile(bool close);
+    void ExitGivingUpTheFile(const std::function<bool()>& underWay);
 };
 
 // A death test's child is a process of its own that runs the test afresh, with drives of
@@ -541,11 +596,9 @@ TEST_F(RunDeathTest, CloseDuringAFileEndsTheProcessOnceItIsWritten) {
     EndDuringAFile(true);
 }
 
-// A file that would take many seconds (a picture behind gigabytes of padding) is given up
-// rather than waited for: the process ends at once, with no trace of that file.
-TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
-    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
-    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
+// Exit while a.moe, the one file selected, is under way (once `underWay` holds), in a child
+// process: the file is given up, and nothing of it is left in the destination.
+void RunDeathTest::ExitGivingUpTheFile(const std::function<bool()>& underWay) {
     const ChildDrives child;
     EXPECT_EXIT(
         {
@@ -553,7 +606,7 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
             ChildDrives::Report(drives);
             Select({0});
             ClickExec();
-            if (!WaitFor([&] { return IsOpen(drives.start + "/a.moe"); })) {
+            if (!WaitFor(underWay)) {
                 std::_Exit(2);
             }
             QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
@@ -562,6 +615,36 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
         ::testing::ExitedWithCode(0), "");
     ASSERT_NE(child.BRoot(), "");
     EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
+}
+
+// A file that would take many seconds (a picture behind gigabytes of padding) is given up
+// rather than waited for: the process ends at once, with no trace of that file.
+TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
+    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
+    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
+    ExitGivingUpTheFile([&] { return IsOpen(drives.start + "/a.moe"); });
+}
+
+// Given up after the grace, the file under way is dropped by the worker (its temporary file
+// removed, the source closed) before the process ends. A conversion of the tests' own stands
+// for a file that takes long to drop: it keeps a file of its own in the destination until it
+// has let go.
+TEST_F(RunDeathTest, ExitAfterTheGraceWaitsForTheGivenUpFileToBeDropped) {
+    const std::string litter = Out(".a.bmp-partial");
+    SetFileConversion([&](const RunPaths&, const std::atomic<bool>* abandon) {
+        moetest::WriteBytes(litter, {1});
+        while (!*abandon) {
+            std::this_thread::yield();
+        }
+        // Dropping a file can take a while (a large temporary file to remove, a slow disk);
+        // this fixed pause is far longer than a process that does not wait for it takes to
+        // end, so such a process leaves the file behind.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        fs::remove(litter);
+        return ConvertResult{ConvertStatus::Cancelled};
+    });
+    ExitGivingUpTheFile([&] { return fs::exists(litter); });
+    SetFileConversion(nullptr);
 }
 
 void NoThreadToBeHad(std::function<void()>) {

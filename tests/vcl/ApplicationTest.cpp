@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -43,6 +46,48 @@ TEST(MessageBox, TextCaptionOneOkButtonNoIconModal) {
 
 // Wide enough for the caption in a title bar (drawn bold) with room for the bar's buttons, and
 // for its text; from the window's thread and from a worker alike.
+// A style that puts icons on dialog buttons, as some desktops' do.
+class ButtonIconStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// Dialogs with a caption and a close button but nothing to minimize or maximize, and buttons
+// of text alone, whatever the style: the message box and the standard exception display.
+TEST(MessageBox, IsADialogWithoutMinimizeMaximizeOrButtonIcons) {
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconStyle(style));
+    const std::vector<SeenBox> boxes = CloseBoxesDuring([] {
+        Application->MessageBox("変換終了", "成功");
+        Application->ShowException(Exception("開けません。"));
+        std::atomic<bool> closed = false;
+        std::thread worker([&closed] {
+            Application->MessageBox("変換終了", "ワーカー");
+            closed = true;
+        });
+        EXPECT_TRUE(vcltest::WaitFor([&closed] { return closed.load(); }));
+        worker.join();
+    });
+    QApplication::setStyle(style);
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const SeenBox& box : boxes) {
+        SCOPED_TRACE(box.caption);
+        EXPECT_EQ(box.flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(box.flags & Qt::CustomizeWindowHint);
+        EXPECT_TRUE(box.flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(box.flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(box.flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(box.buttonIcons);
+    }
+}
+
 TEST(MessageBox, IsAsWideAsItsCaptionAndItsTextNeed) {
     struct Case {
         const char* text;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,37 @@ TEST(Form, FixedSizeWindowWithoutMaximizeButton) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+// A window that would reach past its screen's free area (1024 x 768 here) opens centred in it;
+// one that fits stays where it was put (above); one larger than the area keeps its title bar
+// on the screen. The frame counts, where the window system gives one.
+TEST(Form, AWindowThatWouldLeaveTheScreenOpensCentredOnIt) {
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QPoint position;
+        QSize size;
+    };
+    for (const Case& c :
+         {Case{{600, 500}, {681, 441}}, Case{{-40, 10}, {300, 200}}, Case{{0, 0}, {1200, 900}}}) {
+        SCOPED_TRACE(c.size.width());
+        TForm form(Application);
+        form.SetBorderStyle(bsSingle);
+        form.SetPosition(c.position.x(), c.position.y());
+        form.SetClientSize(c.size.width(), c.size.height());
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vcltest::WidgetOf(&form)));
+        const QRect frame = vcltest::WidgetOf(&form)->frameGeometry();
+        // The frame is told only once the window is up: centred up to its width.
+        const int slack = frame.width() - c.size.width();
+        if (c.size.width() <= area.width()) {
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+            EXPECT_LE(std::abs(frame.center().x() - area.center().x()), slack);
+            EXPECT_LE(std::abs(frame.center().y() - area.center().y()), slack);
+        } else {
+            EXPECT_EQ(frame.topLeft(), area.topLeft());
+        }
+    }
 }
 
 TEST(Form, TabFollowsTabOrderNotCreationAndTheFirstHasTheFocus) {

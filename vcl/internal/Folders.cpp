@@ -166,10 +166,6 @@ std::string NormalFolder(const std::string& path) {
     return normal;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 std::optional<std::vector<std::string>> ReadSubFolders(const std::string& folder) {
     return ReadNames(folder, Kind::Folder, [](const char*) { return true; });
 }

@@ -18,9 +18,6 @@ namespace vcl {
 // "" (no folder).
 std::string NormalFolder(const std::string& path);
 
-// `name` appended to `folder` with one separator.
-std::string JoinPath(const std::string& folder, const std::string& name);
-
 // The names of the folder's sub-folders, without hidden ones (names beginning with "."),
 // sorted by name ignoring letter case; nothing when the folder cannot be read.
 std::optional<std::vector<std::string>> ReadSubFolders(const std::string& folder);

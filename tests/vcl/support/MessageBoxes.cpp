@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 
 namespace vcltest {
 
@@ -19,11 +20,13 @@ std::vector<SeenBox> CloseBoxesDuring(const std::function<void()>& action) {
             }
             box->setProperty("seen", true);
             const QList<QAbstractButton*> buttons = box->buttons();
+            const bool icons = std::any_of(buttons.begin(), buttons.end(),
+                                           [](QAbstractButton* b) { return !b->icon().isNull(); });
             seen.push_back(
                 {box->text().toStdString(), box->windowTitle().toStdString(), box->icon(),
                  static_cast<int>(buttons.size()),
                  buttons.size() == 1 && box->standardButton(buttons[0]) == QMessageBox::Ok,
-                 box->windowModality()});
+                 box->windowModality(), box->windowFlags(), icons});
             if (!buttons.empty()) {
                 buttons[0]->click();
             }

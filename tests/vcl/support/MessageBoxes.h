@@ -16,6 +16,8 @@ struct SeenBox {
     int buttons;  // how many
     bool ok;      // whether that is one OK button
     Qt::WindowModality modality;
+    Qt::WindowFlags flags;
+    bool buttonIcons;  // whether any button shows an icon
 };
 
 // Runs `action` and closes, with its first button, every message box that comes up meanwhile
