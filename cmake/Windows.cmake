@@ -5,9 +5,12 @@
 # behind convert/platform/ before the rest of convert/ and moe2bmp follow.
 set_property(TARGET convert PROPERTY SOURCES
   ${PROJECT_SOURCE_DIR}/convert/BmpFormat.cpp
+  ${PROJECT_SOURCE_DIR}/convert/JoinPath.cpp
   ${PROJECT_SOURCE_DIR}/convert/MoeDecoder.cpp
+  ${PROJECT_SOURCE_DIR}/convert/MoeName.cpp
   ${PROJECT_SOURCE_DIR}/convert/MoePicture.cpp
   ${PROJECT_SOURCE_DIR}/convert/OutputName.cpp
+  ${PROJECT_SOURCE_DIR}/convert/PrintableName.cpp
 )
 if(BUILD_TESTING)
   add_subdirectory(tests/windows)
