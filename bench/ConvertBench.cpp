@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Decoder and single-file conversion speed, each against the floor it cannot beat:
-// a memcpy of one canvas, and writing one BMP-sized file into the same folder.
+// a memcpy of one canvas, and writing one BMP-sized file into the same folder; and the
+// shortest-stream encoder's speed against the decoder's on the same picture and its size
+// against the tests' greedy encoder (longest run, else longest copy).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,11 +15,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/BmpFormat.h"
 #include "convert/ConvertFile.h"
 #include "convert/MoeDecoder.h"
+#include "convert/MoeEncoder.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -28,46 +32,28 @@ using moetest::Texture;
 
 constexpr std::size_t kBmpBytes = kBmpHeaderBytes + kCanvasBytes;
 
-// Flat areas of a few colours with 15 % of the pixels differing slightly from their
-// neighbours, as drawn pictures scaled with smoothing look: many short codes of both kinds.
-moetest::Picture SpeckledPicture(std::mt19937& random) {
-    moetest::Picture picture{640, 480, moetest::Bytes(640 * 480 * 3)};
-    std::uniform_int_distribution<int> byte(0, 255), percent(0, 99), shade(-6, 6);
-    std::uint8_t colours[16][3];
-    for (auto& colour : colours) {
-        for (auto& c : colour) {
-            c = static_cast<std::uint8_t>(byte(random));
-        }
-    }
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const auto& flat = colours[(x / 80 + (y / 60) * 3) % 16];
-            std::uint8_t* p = &picture.pixels[3 * (y * 640 + x)];
-            const bool speck = percent(random) < 15;
-            for (int i = 0; i < 3; ++i) {
-                p[i] = static_cast<std::uint8_t>(flat[i] + (speck ? shade(random) | 1 : 0));
-            }
-        }
+enum class Kind { Runs, Copies, Mixed, Speckled, Small };
+
+const moetest::Picture& BenchPicture(Kind kind) {
+    static std::map<Kind, moetest::Picture> pictures;
+    auto& picture = pictures[kind];
+    if (picture.pixels.empty()) {
+        std::mt19937 random(static_cast<unsigned>(kind) + 1);
+        const Texture textures[] = {Texture::Runs, Texture::Noise, Texture::Mixed,
+                                    Texture::Speckled};
+        picture = kind == Kind::Small
+                      ? moetest::MakePicture(64, 48, Texture::Mixed, random)
+                      : moetest::MakePicture(640, 480, textures[static_cast<int>(kind)], random);
     }
     return picture;
 }
 
-enum class Kind { Runs, Copies, Mixed, Speckled, Small };
-
+// The picture as the tests' greedy encoder writes it.
 const moetest::Bytes& PictureFile(Kind kind) {
     static std::map<Kind, moetest::Bytes> files;
     auto& file = files[kind];
     if (file.empty()) {
-        std::mt19937 random(static_cast<unsigned>(kind) + 1);
-        const Texture textures[] = {Texture::Runs, Texture::Noise, Texture::Mixed};
-        if (kind == Kind::Speckled) {
-            file = moetest::EncodeMoe(SpeckledPicture(random));
-        } else if (kind == Kind::Small) {
-            file = moetest::EncodeMoe(moetest::MakePicture(64, 48, Texture::Mixed, random));
-        } else {
-            file = moetest::EncodeMoe(
-                moetest::MakePicture(640, 480, textures[static_cast<int>(kind)], random));
-        }
+        file = moetest::EncodeMoe(BenchPicture(kind));
     }
     return file;
 }
@@ -120,6 +106,32 @@ void BM_DecodeMoe(benchmark::State& state, Kind kind) {
     CountCodes(state, file);
 }
 
+void BM_EncodeMoe(benchmark::State& state, Kind kind) {
+    const moetest::Picture& picture = BenchPicture(kind);
+    const PictureRows rows{static_cast<std::uint32_t>(picture.width),
+                           static_cast<std::uint32_t>(picture.height), picture.pixels.data(),
+                           kPixelBytes * static_cast<std::size_t>(picture.width)};
+    std::vector<std::uint8_t> file;
+    for (auto _ : state) {
+        if (!EncodeMoe(rows, file).Written()) {
+            state.SkipWithError("encoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+    state.counters["greedy_bytes"] = static_cast<double>(PictureFile(kind).size());
+    CountCodes(state, file);
+}
+
+void BM_GreedyEncode(benchmark::State& state, Kind kind) {
+    const moetest::Picture& picture = BenchPicture(kind);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(moetest::EncodeMoe(picture).data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(PictureFile(kind).size());
+}
+
 void BM_MemcpyFloor(benchmark::State& state) {
     auto from = std::make_unique<DecodeCanvas>();
     auto to = std::make_unique<DecodeCanvas>();
@@ -162,10 +174,25 @@ void BM_ConvertFile(benchmark::State& state, Kind kind) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(target)));
 }
 
-BENCHMARK_CAPTURE(BM_DecodeMoe, runs, Kind::Runs);
-BENCHMARK_CAPTURE(BM_DecodeMoe, copies, Kind::Copies);
-BENCHMARK_CAPTURE(BM_DecodeMoe, mixed, Kind::Mixed);
-BENCHMARK_CAPTURE(BM_DecodeMoe, speckled, Kind::Speckled);
+const std::pair<const char*, Kind> kKinds[] = {{"runs", Kind::Runs},
+                                               {"copies", Kind::Copies},
+                                               {"mixed", Kind::Mixed},
+                                               {"speckled", Kind::Speckled},
+                                               {"small", Kind::Small}};
+
+// The decoder, the encoder and the greedy encoder on each picture, in that order.
+void RegisterPictureBenchmarks() {
+    using Function = void (*)(benchmark::State&, Kind);
+    const std::pair<const char*, Function> functions[] = {{"BM_DecodeMoe/", BM_DecodeMoe},
+                                                          {"BM_EncodeMoe/", BM_EncodeMoe},
+                                                          {"BM_GreedyEncode/", BM_GreedyEncode}};
+    for (const auto& [name, function] : functions) {
+        for (const auto& [kindName, kind] : kKinds) {
+            benchmark::RegisterBenchmark((std::string(name) + kindName).c_str(), function, kind);
+        }
+    }
+}
+
 BENCHMARK(BM_MemcpyFloor);
 BENCHMARK_CAPTURE(BM_ConvertFile, mixed, Kind::Mixed);
 BENCHMARK_CAPTURE(BM_ConvertFile, copies, Kind::Copies);
@@ -181,6 +208,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
                 seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                if (const auto greedy = run.counters.find("greedy_bytes");
+                    greedy != run.counters.end()) {
+                    sizes_[run.benchmark_name()] = {run.counters.at("file_bytes"), greedy->second};
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -205,15 +236,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_ConvertFile/mixed", "BM_WriteFloor/large", 1.5);
         ratio("BM_ConvertFile/copies", "BM_WriteFloor/large", 1.5);
         ratio("BM_ConvertFile/small", "BM_WriteFloor/small", 1.5);
+        for (const auto& [kind, ignored] : kKinds) {
+            const std::string encode = std::string("BM_EncodeMoe/") + kind;
+            ratio(encode.c_str(), (std::string("BM_DecodeMoe/") + kind).c_str(), 10.0);
+            const auto a = seconds_.find(encode);
+            const auto b = seconds_.find(std::string("BM_GreedyEncode/") + kind);
+            const auto size = sizes_.find(encode);
+            if (a != seconds_.end() && b != seconds_.end() && size != sizes_.end()) {
+                const auto [bytes, greedy] = size->second;
+                std::printf(
+                    "%-24s %5.2f x the greedy encoder's time; %.0f bytes, greedy %.0f, "
+                    "%.4f x (target <= 1): %s\n",
+                    encode.c_str(), a->second / b->second, bytes, greedy, bytes / greedy,
+                    bytes <= greedy ? "met" : "MISSED");
+            }
+        }
     }
 
   private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, std::pair<double, double>> sizes_;  // the encoder's and the greedy bytes
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterPictureBenchmarks();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,13 +8,11 @@
 #include "MoeFile.h"
 #include "ReplaceFile.h"
 
-namespace {
-
 // The stored rows are the canvas rows bottom-up, each with its fill bytes, which are the
 // zeros that follow the picture's last column in the canvas: they are written straight
 // from the canvas rather than copied into a block of their own first.
 ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header) {
+                       MoeHeader header, OutputSink sink) {
     BmpHeaders headers = MakeBmpHeaders(header.width, header.height);
     std::array<iovec, 1 + kCanvasHeight> pieces;
     pieces[0] = {headers.data(), headers.size()};
@@ -22,10 +20,8 @@ ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& c
         pieces[1 + j] = {canvas.data() + (header.height - 1 - j) * kCanvasRowBytes,
                          RowBytes(header.width)};
     }
-    return ReplaceFile(destination, std::span(pieces).first(1 + header.height));
+    return sink(destination, std::span(pieces).first(1 + header.height));
 }
-
-}  // namespace
 
 ConvertResult ConvertWith(const std::filesystem::path& source,
                           const std::filesystem::path& destination,
@@ -37,7 +33,7 @@ ConvertResult ConvertWith(const std::filesystem::path& source,
             !read.Written()) {
             return read;
         }
-        return write(destination, *canvas, header);
+        return write(destination, *canvas, header, ReplaceFile);
     } catch (const std::bad_alloc&) {
         return {ConvertStatus::OutOfMemory};  // building the temporary file's path
     }

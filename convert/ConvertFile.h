@@ -6,6 +6,7 @@
 
 #include "ConvertResult.h"
 #include "MoeDecoder.h"
+#include "ReplaceFile.h"
 
 // Converts the MOE file `source` into the 24-bit BMP file `destination`, replacing a file
 // of that name once the new one is complete (see ReplaceFile). `abandon`, when given and
@@ -16,9 +17,18 @@ ConvertResult ConvertFile(const std::filesystem::path& source,
                           const std::filesystem::path& destination,
                           const std::atomic<bool>* abandon = nullptr) noexcept;
 
-// Writes a read picture (rows 0 .. height - 1 of the canvas) as `destination`.
+// Where a finished output's bytes go, in order: ReplaceFile, or a stream such as standard
+// output.
+using OutputSink = ConvertResult (*)(const std::filesystem::path& destination,
+                                     std::span<iovec> pieces);
+
+// Writes a read picture (rows 0 .. height - 1 of the canvas) as `destination` through `sink`.
 using PictureWriter = ConvertResult (*)(const std::filesystem::path& destination,
-                                        DecodeCanvas& canvas, MoeHeader header);
+                                        DecodeCanvas& canvas, MoeHeader header, OutputSink sink);
+
+// The BMP file's writer.
+ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& canvas,
+                       MoeHeader header, OutputSink sink);
 
 // ConvertFile with another output format: the same reading, the same guards, `write` as the
 // last step.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -103,22 +104,17 @@ void ClearPictureRows(DecodeCanvas& canvas, MoeHeader header) {
 
 }  // namespace
 
-ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
-    int fd = -1;
-    std::uint64_t left = 0;  // the file is read as far as its size when it was opened
-    const ConvertResult opened = OpenSource(source, fd, left);
-    const Descriptor input(fd);
-    if (!opened.Written()) {
-        return opened;
-    }
+namespace {
+
+// Decodes what `fd` holds, as far as `left` bytes; the reading part of ReadMoeFile.
+ConvertResult ReadOpen(int fd, std::uint64_t left, bool sized, DecodeCanvas& canvas,
+                       MoeHeader& header, const std::atomic<bool>* abandon) {
     std::uint8_t* const piece = ThreadPiece();
     if (piece == nullptr) {
         return Failed(ConvertStatus::OutOfMemory);
     }
     const auto next = [&] {
-        const ssize_t got =
-            ReadPiece(input.Get(), piece, std::min<std::uint64_t>(left, kPieceBytes));
+        const ssize_t got = ReadPiece(fd, piece, std::min<std::uint64_t>(left, kPieceBytes));
         if (got > 0) {
             left -= static_cast<std::uint64_t>(got);
         }
@@ -127,6 +123,9 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
     ssize_t got = next();
     if (got < 0) {
         return Failed(ConvertStatus::SourceUnreadable, errno);
+    }
+    if (got == 0 && !sized) {
+        return Failed(ConvertStatus::SourceEmpty);  // a sized file was found empty earlier
     }
     if (static_cast<std::size_t>(got) < kMoeHeaderBytes) {
         return Failed(ConvertStatus::SourceTooShort);
@@ -152,6 +151,25 @@ ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& can
         }
     }
     return {};
+}
+
+}  // namespace
+
+ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
+                          MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
+    int fd = -1;
+    std::uint64_t size = 0;  // the file is read as far as its size when it was opened
+    const ConvertResult opened = OpenSource(source, fd, size);
+    const Descriptor input(fd);
+    if (!opened.Written()) {
+        return opened;
+    }
+    return ReadOpen(input.Get(), size, true, canvas, header, abandon);
+}
+
+ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
+                            const std::atomic<bool>* abandon) noexcept {
+    return ReadOpen(fd, UINT64_MAX, false, canvas, header, abandon);
 }
 
 ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,

@@ -18,6 +18,11 @@
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
                           MoeHeader& header, const std::atomic<bool>* abandon = nullptr) noexcept;
 
+// ReadMoeFile from the descriptor `fd`, open for reading and read to its end (standard input,
+// a pipe), which stays the caller's. Never throws.
+ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
+                            const std::atomic<bool>* abandon = nullptr) noexcept;
+
 // ReadMoeFile into the calling thread's canvas, kept from file to file (taking and faulting
 // in 900 KB anew costs more than converting a small picture); `canvas` then points at it.
 // For conversions, which are done with the canvas before they read the next file.

@@ -4,44 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "convert/Utf8.h"
+
 namespace {
 
 // The length of the valid, printable UTF-8 character at the start of `text`, or 0.
 std::size_t PrintableCharacter(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) {
-        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
-    }
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool valid =
-        code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const Utf8Character character = ReadUtf8(text);
     // C1 control characters move terminals as the C0 ones do.
-    const bool control = code >= 0x80 && code <= 0x9F;
-    return valid && !control ? length : 0;
+    const bool control =
+        character.code < 0x20 || (character.code >= 0x7F && character.code <= 0x9F);
+    return control ? 0 : character.length;
 }
 
 }  // namespace

@@ -32,26 +32,27 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::string OutputFileName(std::string_view moeName, OutputFormat format) {
-    std::string name = BmpFileName(moeName);
-    if (format == OutputFormat::Png) {
-        name.replace(name.size() - 3, 3, "png");
-    }
-    return name;
-}
-
-BatchPlanner::BatchPlanner(const BatchOptions& options)
-    : format_(options.format),
+BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& conversion)
+    : naming_(options.naming),
+      suffix_(conversion.outputSuffix),
+      outputFile_(options.outputFile),
       noClobber_(options.noClobber),
+      dryRun_(options.mode == BatchMode::DryRun),
       outputRoot_(options.outputFolder.value_or(fs::path())) {
     // The command line's files are known from the start: none of them is ever written
-    // over, wherever it stands. Only a name that the output rule gives can be hit.
+    // over, wherever it stands. Only a name that the output rule gives can be hit, or the
+    // one that --output-file gives.
     for (const fs::path& file : options.files) {
         const std::string name = file.filename().native();
-        if (!name.empty() && OutputFileName(name, format_) == name) {
+        if (!name.empty() && (outputFile_ || OutputName(name) == name)) {
             inputs_.insert(InputKey(file));
         }
     }
+}
+
+std::string BatchPlanner::OutputName(std::string_view sourceName) const {
+    return outputFile_ ? outputFile_->filename().native()
+                       : OutputFileName(sourceName, naming_, suffix_);
 }
 
 PlannedFile BatchPlanner::Plan(const BatchInput& input) {
@@ -62,8 +63,9 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         return file;
     }
     const std::string sourceName = input.source.filename().native();
-    const std::string name = OutputFileName(sourceName, format_);
-    file.destination = input.outputFolder / name;
+    const std::string name = OutputName(sourceName);
+    const fs::path outputFolder = outputFile_ ? outputFile_->parent_path() : input.outputFolder;
+    file.destination = outputFolder / name;
 
     if (name == sourceName) {
         // Named like an output: kept from every later output. One that this batch has
@@ -76,12 +78,13 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         inputs_.insert(InputKey(input.source));
     }
     if (!input.below.empty()) {
-        if (std::string problem = MakeFolders(outputRoot_, input.below); !problem.empty()) {
+        if (std::string problem = MakeFolders(outputRoot_, input.below, file.foldersMade);
+            !problem.empty()) {
             file.failure = std::move(problem);
             return file;
         }
     }
-    const std::uint32_t folder = FolderOf(input.outputFolder);
+    const std::uint32_t folder = FolderOf(outputFolder);
     if (inputs_.contains(std::to_string(folder) + '/' + name)) {
         file.failure = "the output file would replace one of the input files";
         return file;
@@ -201,26 +204,36 @@ std::string BatchPlanner::InputKey(const fs::path& file) {
 }
 
 // Creates the folders of `below` under `root` that are missing, with the permissions of any
-// new folder (0777 less the umask). "" when they are all there, else why not.
-std::string BatchPlanner::MakeFolders(const fs::path& root, const fs::path& below) {
+// new folder (0777 less the umask), each added to `made`. "" when they are all there, else
+// why not.
+std::string BatchPlanner::MakeFolders(const fs::path& root, const fs::path& below,
+                                      std::vector<std::string>& made) {
     fs::path current = root;
     for (const fs::path& part : below) {
         current /= part;
-        const auto [made, added] = madeFolders_.try_emplace(current.native());
+        const auto [known, added] = madeFolders_.try_emplace(current.native());
         if (!added) {
-            if (!made->second.empty()) {
-                return made->second;
+            if (!known->second.empty()) {
+                return known->second;
             }
             continue;
         }
-        if (::mkdir(current.c_str(), 0777) != 0) {
-            const int error = errno;
-            struct stat info {};
-            if (error != EEXIST || ::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                made->second = "cannot create the folder " + QuotedName(current.native()) + ": " +
-                               std::strerror(error);
-                return made->second;
+        struct stat info {};
+        if (dryRun_) {
+            if (::stat(current.c_str(), &info) != 0) {
+                made.push_back(current.native());
             }
+            continue;
+        }
+        if (::mkdir(current.c_str(), 0777) == 0) {
+            made.push_back(current.native());
+            continue;
+        }
+        const int error = errno;
+        if (error != EEXIST || ::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            known->second = "cannot create the folder " + QuotedName(current.native()) + ": " +
+                            std::strerror(error);
+            return known->second;
         }
     }
     return {};

@@ -11,10 +11,7 @@
 
 #include "BatchInput.h"
 #include "CommandLine.h"
-
-// The output name of a MOE file's name: everything before the first "." with ".bmp", or
-// ".png" for PNG output.
-std::string OutputFileName(std::string_view moeName, OutputFormat format);
+#include "FileConversion.h"
 
 // One output file of a batch under every spelling that names it, whose outcome the batch
 // remembers while it runs.
@@ -35,9 +32,10 @@ struct PlannedFile {
     Action action = Action::Fail;
     std::filesystem::path source;
     std::filesystem::path destination;
-    std::string failure;             // Fail: the reason
-    OutputRecord* output = nullptr;  // Convert and Skip
-    std::size_t name = 0;            // of output->names
+    std::string failure;                   // Fail: the reason
+    std::vector<std::string> foldersMade;  // made for this file (in a dry run: to make)
+    OutputRecord* output = nullptr;        // Convert and Skip
+    std::size_t name = 0;                  // of output->names
 };
 
 // An earlier file whose picture a later one replaced.
@@ -50,10 +48,10 @@ struct Replacement {
 // batch's order, keeping only a small record per output file for the rest of the batch.
 // Outputs are told apart by their folder (however it is spelled) and their name; names that
 // differ only in letter case are kept apart too, unless the file system shows them to be
-// one file.
+// one file. In a dry run nothing is made: the folders that would be are told instead.
 class BatchPlanner {
   public:
-    explicit BatchPlanner(const BatchOptions& options);
+    BatchPlanner(const BatchOptions& options, const FileConversion& conversion);
 
     PlannedFile Plan(const BatchInput& input);
 
@@ -75,11 +73,16 @@ class BatchPlanner {
 
     const OutputRecord::Name* Find(std::uint32_t folder, const std::string& name) const;
     std::uint32_t FolderOf(const std::filesystem::path& folder);
-    std::string MakeFolders(const std::filesystem::path& root, const std::filesystem::path& below);
+    std::string MakeFolders(const std::filesystem::path& root, const std::filesystem::path& below,
+                            std::vector<std::string>& made);
     std::string InputKey(const std::filesystem::path& file);
+    std::string OutputName(std::string_view sourceName) const;
 
-    OutputFormat format_;
+    NameRule naming_;
+    std::string suffix_;
+    std::optional<std::filesystem::path> outputFile_;
     bool noClobber_;
+    bool dryRun_;
     std::filesystem::path outputRoot_;                          // -o DIR
     std::unordered_map<std::string, std::uint32_t> folderIds_;  // by spelling and by path
     std::vector<std::string> folderShown_;                      // by id

@@ -12,9 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "PngFile.h"
-#include "convert/ConvertFile.h"
-
 namespace {
 
 struct Outcome {
@@ -22,13 +19,12 @@ struct Outcome {
     std::string failure;     // why no file was written; empty when one was
 };
 
-Outcome Convert(const PlannedFile& file, OutputFormat format, const std::atomic<bool>& stop) {
+Outcome Convert(const PlannedFile& file, const FileConversion& conversion,
+                const std::atomic<bool>& stop) {
     if (stop) {
         return {true, {}};  // once interrupted, no further file is started
     }
-    const ConvertResult result = format == OutputFormat::Png
-                                     ? ConvertToPng(file.source, file.destination, &stop)
-                                     : ConvertFile(file.source, file.destination, &stop);
+    const ConvertResult result = conversion.convert(file.source, file.destination, &stop);
     if (result.status == ConvertStatus::Cancelled) {
         return {true, {}};
     }
@@ -40,13 +36,13 @@ Outcome Convert(const PlannedFile& file, OutputFormat format, const std::atomic<
 // converts each file as soon as it is planned.
 class Batch {
   public:
-    Batch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
-          StatusLine& status, const std::atomic<bool>& stop)
+    Batch(InputStream& inputs, BatchPlanner& planner, const FileConversion& conversion,
+          unsigned threads, BatchReport& report, const std::atomic<bool>& stop)
         : inputs_(inputs),
           planner_(planner),
-          status_(status),
+          status_(report),
           stop_(stop),
-          format_(format),
+          conversion_(conversion),
           threads_(threads > 1 ? threads : 0),
           window_(std::max<std::size_t>(64, 16 * std::size_t{threads})) {}
 
@@ -82,7 +78,7 @@ class Batch {
         for (std::thread& helper : helpers_) {
             helper.join();
         }
-        status_.Finish();
+        status_.Finish(summary_);
         return allWritten_;
     }
 
@@ -155,7 +151,7 @@ class Batch {
         while (entry != 0) {
             Entry& converted = At(entry);  // stays where it is until reported
             lock.unlock();
-            Outcome outcome = Convert(converted.file, format_, stop_);
+            Outcome outcome = Convert(converted.file, conversion_, stop_);
             lock.lock();
             converted.outcome = std::move(outcome);
             converted.finished = true;
@@ -184,18 +180,26 @@ class Batch {
     void Show(const Entry& entry) {
         const PlannedFile& file = entry.file;
         const std::string& source = file.source.native();
+        for (const std::string& folder : file.foldersMade) {
+            status_.FolderMade(folder);
+        }
         if (entry.outcome.abandoned) {
             allWritten_ = false;
         } else if (file.action == PlannedFile::Action::Skip) {
+            ++summary_.leftAlone;
             status_.Kept(source, file.destination.native());
         } else if (file.action == PlannedFile::Action::Convert && entry.outcome.failure.empty()) {
             for (const Replacement& replaced : planner_.Finished(file, true)) {
                 allWritten_ = false;
+                --summary_.converted;
+                ++summary_.failed;
                 status_.Replaced(replaced.earlier, replaced.destination, source);
             }
+            ++summary_.converted;
             status_.Written(source, file.destination.native());
         } else {
             allWritten_ = false;
+            ++summary_.failed;
             status_.Failed(source, entry.outcome.failure);
         }
         planner_.Reported(file);
@@ -203,9 +207,9 @@ class Batch {
 
     InputStream& inputs_;
     BatchPlanner& planner_;
-    StatusLine& status_;
+    BatchReport& status_;
     const std::atomic<bool>& stop_;
-    const OutputFormat format_;
+    const FileConversion& conversion_;
     std::size_t threads_;       // helpers to start at most; 0: none
     const std::size_t window_;  // entries planned but not yet reported, at most
 
@@ -220,12 +224,13 @@ class Batch {
     bool done_ = false;
 
     std::size_t reported_ = 0;  // the calling thread's own
+    BatchSummary summary_;
     bool allWritten_ = true;
 };
 
 }  // namespace
 
-bool RunBatch(InputStream& inputs, BatchPlanner& planner, OutputFormat format, unsigned threads,
-              StatusLine& status, const std::atomic<bool>& stop) {
-    return Batch(inputs, planner, format, threads, status, stop).Run();
+bool RunBatch(InputStream& inputs, BatchPlanner& planner, const FileConversion& conversion,
+              unsigned threads, BatchReport& report, const std::atomic<bool>& stop) {
+    return Batch(inputs, planner, conversion, threads, report, stop).Run();
 }

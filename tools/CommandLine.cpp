@@ -8,22 +8,38 @@
 
 namespace {
 
-enum LongOnly { kHelp = 256, kVersion, kFilesFrom };
+enum LongOnly {
+    kHelp = 256,
+    kVersion,
+    kFilesFrom,
+    kName,
+    kOutputFile,
+    kStdout,
+    kInfo,
+    kDryRun,
+    kJson,
+};
 
 // Leading "-": files come back in place as 1, so the order never depends on
 // POSIXLY_CORRECT; ":": a missing value is reported as ':', not as an unknown option.
-constexpr const char* kShortOptions = "-:o:j:rnf:0vq";
+constexpr const char* kShortOptions = "-:o:j:rnf:0vqh";
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
+    {"output-file", required_argument, nullptr, kOutputFile},
+    {"stdout", no_argument, nullptr, kStdout},
     {"jobs", required_argument, nullptr, 'j'},
     {"recursive", no_argument, nullptr, 'r'},
     {"no-clobber", no_argument, nullptr, 'n'},
     {"format", required_argument, nullptr, 'f'},
+    {"name", required_argument, nullptr, kName},
     {"files-from", required_argument, nullptr, kFilesFrom},
     {"null", no_argument, nullptr, '0'},
     {"verbose", no_argument, nullptr, 'v'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"json", no_argument, nullptr, kJson},
+    {"info", no_argument, nullptr, kInfo},
+    {"dry-run", no_argument, nullptr, kDryRun},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -79,6 +95,188 @@ std::string LongOptionProblem(std::string_view arg) {
     return "unknown option '--" + std::string(word) + "'";
 }
 
+// What getopt_long found wrong with the word it stopped at.
+UsageError GetoptProblem(int found, std::string_view given) {
+    if (found == ':') {
+        const std::string name = given.starts_with("--")
+                                     ? LongName(optopt)
+                                     : std::string("-") + static_cast<char>(optopt);
+        return {"option " + name + " needs a value"};
+    }
+    if (optopt == 0 || given.starts_with("--")) {
+        return {LongOptionProblem(given)};
+    }
+    return {"unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"};
+}
+
+// The command line read so far; options that only mean something together are checked
+// once all are read.
+class Reading {
+  public:
+    // One option or file; a problem, or nothing.
+    std::optional<CommandLine> Take(int found, const std::string& spelling, std::string_view value);
+    CommandLine Finish();
+
+  private:
+    std::optional<CommandLine> TakeValue(int found, const std::string& spelling,
+                                         std::string_view value);
+    void SetMode(BatchMode mode, const std::string& spelling);
+    std::optional<UsageError> CheckMode() const;
+    std::optional<UsageError> CheckSingleOutput() const;
+
+    BatchOptions options_;
+    std::optional<std::string> null_, quiet_, verbose_;  // as spelled, until checked
+    std::optional<std::string> mode_, otherMode_, outputFile_;
+};
+
+std::optional<CommandLine> Reading::Take(int found, const std::string& spelling,
+                                         std::string_view value) {
+    switch (found) {
+        case 1:
+            options_.files.emplace_back(value);
+            return std::nullopt;
+        case 'r':
+            options_.recursive = true;
+            return std::nullopt;
+        case 'n':
+            options_.noClobber = true;
+            return std::nullopt;
+        case '0':
+            options_.nullSeparated = true;
+            null_ = spelling;
+            return std::nullopt;
+        case 'v':
+            verbose_ = spelling;
+            return std::nullopt;
+        case 'q':
+            quiet_ = spelling;
+            return std::nullopt;
+        case kJson:
+            options_.json = true;
+            return std::nullopt;
+        case kInfo:
+            SetMode(BatchMode::Info, spelling);
+            return std::nullopt;
+        case kDryRun:
+            SetMode(BatchMode::DryRun, spelling);
+            return std::nullopt;
+        case kStdout:
+            options_.outputFile = "-";
+            outputFile_ = spelling;
+            return std::nullopt;
+        case 'h':
+        case kHelp:
+            return ShowHelp{};
+        case kVersion:
+            return ShowVersion{};
+        default:
+            return TakeValue(found, spelling, value);
+    }
+}
+
+// The options that take a value.
+std::optional<CommandLine> Reading::TakeValue(int found, const std::string& spelling,
+                                              std::string_view value) {
+    const auto refused = [&](std::string_view wanted) {
+        return UsageError{spelling + " needs " + std::string(wanted) + ", not '" +
+                          std::string(value) + "'"};
+    };
+    switch (found) {
+        case 'o':
+            if (value == "-") {  // the one output to standard output, as --stdout
+                options_.outputFolder.reset();
+                options_.outputFile = "-";
+                outputFile_ = "-o -";
+            } else {
+                options_.outputFolder = std::filesystem::path(value);
+            }
+            return std::nullopt;
+        case kOutputFile:
+            options_.outputFile = std::filesystem::path(value);
+            outputFile_ = spelling;
+            return std::nullopt;
+        case 'j':
+            if (const std::optional<unsigned> threads = ParseThreads(value)) {
+                options_.threads = *threads;
+                return std::nullopt;
+            }
+            return refused("a whole number of threads from 1 up");
+        case 'f':
+            if (value == "bmp" || value == "png") {
+                options_.format = value == "bmp" ? OutputFormat::Bmp : OutputFormat::Png;
+                return std::nullopt;
+            }
+            return refused("bmp or png");
+        case kName:
+            if (value == "first-dot" || value == "full") {
+                options_.naming = value == "full" ? NameRule::Full : NameRule::FirstDot;
+                return std::nullopt;
+            }
+            return refused("first-dot or full");
+        case kFilesFrom:
+            options_.filesFrom = std::filesystem::path(value);
+            return std::nullopt;
+        default:
+            return std::nullopt;  // getopt_long gives no other value
+    }
+}
+
+void Reading::SetMode(BatchMode mode, const std::string& spelling) {
+    if (mode_ && options_.mode != mode) {
+        otherMode_ = spelling;
+    }
+    options_.mode = mode;
+    mode_ = spelling;
+}
+
+std::optional<UsageError> Reading::CheckMode() const {
+    if (otherMode_) {
+        return UsageError{"--info and --dry-run cannot be used together"};
+    }
+    if (options_.mode == BatchMode::Info &&
+        (options_.outputFolder || options_.outputFile || options_.noClobber)) {
+        return UsageError{"--info writes nothing: it takes no -o, --output-file, --stdout or -n"};
+    }
+    return std::nullopt;
+}
+
+// --output-file, --stdout and -o - name one output: there must be exactly one input, and
+// it must be a file.
+std::optional<UsageError> Reading::CheckSingleOutput() const {
+    if (!outputFile_) {
+        return std::nullopt;
+    }
+    if (options_.files.size() != 1 || options_.recursive || options_.filesFrom) {
+        return UsageError{*outputFile_ + " needs exactly one FILE, without -r or --files-from"};
+    }
+    if (options_.outputFolder) {
+        return UsageError{*outputFile_ + " and -o DIR cannot be used together"};
+    }
+    return std::nullopt;
+}
+
+CommandLine Reading::Finish() {
+    if (quiet_ && verbose_) {
+        return UsageError{*quiet_ + " and " + *verbose_ + " cannot be used together"};
+    }
+    options_.verbosity = quiet_     ? Verbosity::Quiet
+                         : verbose_ ? Verbosity::Verbose
+                                    : Verbosity::Normal;
+    if (null_ && !options_.filesFrom) {
+        return UsageError{*null_ + " needs --files-from"};
+    }
+    if (options_.files.empty() && !options_.filesFrom) {
+        return UsageError{"no files given"};
+    }
+    if (std::optional<UsageError> problem = CheckMode()) {
+        return *problem;
+    }
+    if (std::optional<UsageError> problem = CheckSingleOutput()) {
+        return *problem;
+    }
+    return options_;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
@@ -90,9 +288,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     argv.push_back(nullptr);
     const int argc = static_cast<int>(argv.size()) - 1;
 
-    BatchOptions options;
-    std::optional<std::string> nullOption;  // as spelled, until a list is known
-    std::optional<std::string> quietOption, verboseOption;
+    Reading reading;
     optind = 0;  // a full restart, as glibc documents
     opterr = 0;
     for (;;) {
@@ -101,87 +297,16 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
         if (found == -1) {
             break;
         }
-        const std::string_view value = optarg != nullptr ? optarg : "";
-        switch (found) {
-            case 1:
-                options.files.emplace_back(value);
-                break;
-            case 'o':
-                options.outputFolder = std::filesystem::path(value);
-                break;
-            case 'j':
-                if (const std::optional<unsigned> threads = ParseThreads(value)) {
-                    options.threads = *threads;
-                } else {
-                    return UsageError{Spelling(found, longIndex) +
-                                      " needs a whole number of threads from 1 up, not '" +
-                                      std::string(value) + "'"};
-                }
-                break;
-            case 'r':
-                options.recursive = true;
-                break;
-            case 'n':
-                options.noClobber = true;
-                break;
-            case 'f':
-                if (value == "bmp") {
-                    options.format = OutputFormat::Bmp;
-                } else if (value == "png") {
-                    options.format = OutputFormat::Png;
-                } else {
-                    return UsageError{Spelling(found, longIndex) + " needs bmp or png, not '" +
-                                      std::string(value) + "'"};
-                }
-                break;
-            case kFilesFrom:
-                options.filesFrom = std::filesystem::path(value);
-                break;
-            case '0':
-                options.nullSeparated = true;
-                nullOption = Spelling(found, longIndex);
-                break;
-            case 'v':
-                verboseOption = Spelling(found, longIndex);
-                break;
-            case 'q':
-                quietOption = Spelling(found, longIndex);
-                break;
-            case kHelp:
-                return ShowHelp{};
-            case kVersion:
-                return ShowVersion{};
-            case ':': {
-                const std::string_view given = argv[optind - 1];
-                const std::string name = given.starts_with("--")
-                                             ? LongName(optopt)
-                                             : std::string("-") + static_cast<char>(optopt);
-                return UsageError{"option " + name + " needs a value"};
-            }
-            default: {
-                const std::string_view given = argv[optind - 1];
-                if (optopt == 0 || given.starts_with("--")) {
-                    return UsageError{LongOptionProblem(given)};
-                }
-                return UsageError{"unknown option '-" + std::string(1, static_cast<char>(optopt)) +
-                                  "'"};
-            }
+        if (found == ':' || found == '?') {
+            return GetoptProblem(found, argv[optind - 1]);
+        }
+        if (std::optional<CommandLine> done =
+                reading.Take(found, Spelling(found, longIndex), optarg != nullptr ? optarg : "")) {
+            return *done;
         }
     }
     for (int i = optind; i < argc; ++i) {
-        options.files.emplace_back(argv[i]);  // after "--"
+        reading.Take(1, {}, argv[i]);  // after "--"
     }
-    if (quietOption && verboseOption) {
-        return UsageError{*quietOption + " and " + *verboseOption + " cannot be used together"};
-    }
-    options.verbosity = quietOption     ? Verbosity::Quiet
-                        : verboseOption ? Verbosity::Verbose
-                                        : Verbosity::Normal;
-    if (nullOption && !options.filesFrom) {
-        return UsageError{*nullOption + " needs --files-from"};
-    }
-    if (options.files.empty() && !options.filesFrom) {
-        return UsageError{"no files given"};
-    }
-    return options;
+    return reading.Finish();
 }

@@ -8,20 +8,32 @@
 #include <variant>
 #include <vector>
 
+#include "convert/OutputName.h"
+
 enum class OutputFormat { Bmp, Png };
 enum class Verbosity { Quiet, Normal, Verbose };
+enum class BatchMode {
+    Convert,
+    DryRun,  // plan and print, write and make nothing
+    Info,    // read each file and describe it, write nothing
+};
 
 // A batch to convert, as the command line asks for it.
 struct BatchOptions {
     std::optional<std::filesystem::path> outputFolder;  // none: each file's own folder
-    unsigned threads = 0;                               // 0: DefaultThreads
+    // The one input's output under a name of the caller's choosing; "-": standard output.
+    std::optional<std::filesystem::path> outputFile;
+    unsigned threads = 0;  // 0: DefaultThreads
     bool recursive = false;
     bool noClobber = false;
     std::optional<std::filesystem::path> filesFrom;  // "-": standard input
     bool nullSeparated = false;                      // the list's names end in NUL, not "\n"
     OutputFormat format = OutputFormat::Bmp;
+    NameRule naming = NameRule::FirstDot;
     Verbosity verbosity = Verbosity::Normal;
-    std::vector<std::filesystem::path> files;  // in command-line order
+    BatchMode mode = BatchMode::Convert;
+    bool json = false;                         // one JSON object a file on standard output
+    std::vector<std::filesystem::path> files;  // in command-line order; "-": standard input
 };
 
 struct ShowHelp {};
@@ -34,7 +46,7 @@ using CommandLine = std::variant<BatchOptions, ShowHelp, ShowVersion, UsageError
 
 // Reads the arguments after the program's name with getopt_long. Options may stand
 // anywhere among the files until "--"; values may be attached ("-oDIR", "--output=DIR") or
-// follow ("-o DIR", "--output DIR"). "--help" and "--version" win over everything that
-// follows them. Checks only the words: whether the files and folders exist is the
+// follow ("-o DIR", "--output DIR"). "-h", "--help" and "--version" win over everything
+// that follows them. Checks only the words: whether the files and folders exist is the
 // caller's to find out.
 CommandLine ParseCommandLine(std::span<const char* const> args);

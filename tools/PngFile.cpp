@@ -59,19 +59,15 @@ PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_
     return png;
 }
 
-namespace {
-
 ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header) {
+                       MoeHeader header, OutputSink sink) {
     PngBytes png = EncodePng(canvas, header.width, header.height);
     if (!png.data) {
         return {ConvertStatus::OutOfMemory};
     }
     iovec piece = {png.data.get(), png.size};
-    return ReplaceFile(destination, std::span(&piece, 1));
+    return sink(destination, std::span(&piece, 1));
 }
-
-}  // namespace
 
 ConvertResult ConvertToPng(const std::filesystem::path& source,
                            const std::filesystem::path& destination,

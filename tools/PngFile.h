@@ -20,6 +20,10 @@ struct PngBytes {
 // empty when the encoder has no memory for it.
 PngBytes EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height);
 
+// The PNG file's writer (a PictureWriter).
+ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
+                       MoeHeader header, OutputSink sink);
+
 // ConvertFile's conversion with a PNG file of the same pixels as the BMP file: the same
 // reading, and written the same way (ReplaceFile), so nothing is at the destination until
 // the file is complete. Never throws.

@@ -2,56 +2,55 @@
 // moe2bmp: the window's conversion for scripts and machines without a display.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 
-#include "BatchInput.h"
-#include "BatchPlan.h"
-#include "BatchRun.h"
+#include "BatchCommand.h"
 #include "CommandLine.h"
 #include "DefaultThreads.h"
-#include "Interruption.h"
-#include "QuotedName.h"
-#include "StatusLine.h"
+#include "FileConversion.h"
+#include "MoeInfo.h"
+#include "PngFile.h"
+#include "StreamConversion.h"
+#include "convert/ConvertFile.h"
+#include "convert/MoeName.h"
 #include "convert/StandardDescriptors.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSuccess = 0;
-constexpr int kSomeNotWritten = 1;
-constexpr int kUsageError = 2;
-
 constexpr const char* kUsage = "Usage: moe2bmp [OPTION]... FILE...\n";
 
 constexpr const char* kHelp =
     "   or: moe2bmp [OPTION]... -r FOLDER...\n"
     "   or: moe2bmp [OPTION]... --files-from=LIST\n"
+    "   or: moe2bmp --info [OPTION]... FILE...\n"
     "\n"
     "Converts MOE image files into 24-bit BMP files, or PNG files, in the order\n"
-    "given. Each output file is named after its MOE file up to the first \".\", with\n"
-    "\".bmp\" (or \".png\") appended; an existing file of that name is replaced unless\n"
-    "-n is given. When two files give the same output file, both are converted in\n"
-    "order, the later one's picture stays and the earlier one gets a failure line\n"
-    "naming the later one (names that differ only in letter case are two files,\n"
-    "unless the file system holds them as one). A file whose output would replace\n"
-    "one of the input files is not converted. Nothing is printed on success; each\n"
-    "file that could not be converted gets one line on standard error.\n"
+    "given. Each output file is named after its MOE file up to the first \".\" (see\n"
+    "--name), with \".bmp\" (or \".png\") appended; an existing file of that name is\n"
+    "replaced unless -n is given. When two files give the same output file, both\n"
+    "are converted in order, the later one's picture stays and the earlier one gets\n"
+    "a failure line naming the later one (names that differ only in letter case are\n"
+    "two files, unless the file system holds them as one). A file whose output\n"
+    "would replace one of the input files is not converted. Nothing is printed on\n"
+    "success; each file that could not be converted gets one line on standard\n"
+    "error. A FILE of \"-\" is standard input (with --stdout or --output-file).\n"
     "\n"
     "  -o, --output=DIR       write the output files into the folder DIR (default:\n"
     "                         each file's own folder); with -r the tree below each\n"
-    "                         FOLDER is mirrored under DIR, folders made as needed\n"
+    "                         FOLDER is mirrored under DIR, folders made as needed,\n"
+    "                         DIR itself too (its parent must exist); \"-o -\" is\n"
+    "                         --stdout\n"
+    "      --output-file=NAME write the one FILE's output as NAME\n"
+    "      --stdout           write the one FILE's output to standard output, which\n"
+    "                         must not be a terminal\n"
     "  -r, --recursive        convert every MOE file under each FOLDER (a name that\n"
     "                         ends in \".moe\", any letter case, with more before it\n"
     "                         and no \".\" first: hidden files are passed over, as\n"
@@ -63,119 +62,97 @@ constexpr const char* kHelp =
     "                         a failure, so a re-run converts only what is new\n"
     "  -f, --format=FORMAT    write bmp files (the default) or png files (8-bit\n"
     "                         RGB, the same pixels as the BMP file)\n"
+    "      --name=RULE        first-dot (the default, the window's): the output\n"
+    "                         keeps the name up to its first \".\"; full: up to its\n"
+    "                         last \".\" (ev01.part1.moe gives ev01.part1.bmp)\n"
     "      --files-from=LIST  also convert the files (with -r also the folders)\n"
     "                         named in the file LIST, one a line; \"-\" reads\n"
     "                         standard input\n"
     "  -0, --null             the names in LIST end in a NUL byte, not a newline,\n"
     "                         as find -print0 writes them\n"
-    "  -j, --jobs=N           convert with N threads (default: 5, more for large\n"
-    "                         pictures, up to one per core; at most four per core)\n"
+    "  -j, --jobs=N           convert with N threads (default: 5 for small\n"
+    "                         pictures, more for large ones, judged from the first\n"
+    "                         few files named on the command line or directly in\n"
+    "                         its folders; one per core when there are none to\n"
+    "                         judge by, as with --files-from alone; at most four\n"
+    "                         per core)\n"
     "  -v, --verbose          print \"SOURCE -> OUTPUT\" on standard output for each\n"
-    "                         file written, with \" (exists, left alone)\" for -n\n"
+    "                         file written, with \" (exists, left alone)\" for -n,\n"
+    "                         names in $'...' where they hold \" -> \" or control\n"
+    "                         characters, then \"N converted, N failed, N left alone\"\n"
     "  -q, --quiet            print the failure lines only, no progress line\n"
-    "      --help             show this help and exit\n"
+    "      --json             print one JSON object a file on standard output\n"
+    "                         instead (source, output, status, reason, width,\n"
+    "                         height), then {\"summary\": ...}\n"
+    "      --dry-run          print what a conversion would do (-v's lines, the\n"
+    "                         folders it would make, the collisions, what -n\n"
+    "                         leaves alone) without writing or making anything\n"
+    "      --info             print what each FILE holds (width, height, codes,\n"
+    "                         whether it ends early or has bytes after the\n"
+    "                         picture) and whether it converts; writes nothing\n"
+    "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "A progress line is shown while standard error is a terminal, unless -q or -v.\n"
+    "A progress line is shown while standard error is a terminal, unless -q, -v or\n"
+    "--json; without escape sequences when TERM is dumb or unset.\n"
     "\n"
     "Examples:\n"
     "  moe2bmp -r -o out game/data\n"
     "      converts game/data/a.moe to out/a.bmp, game/data/ev/b.moe to out/ev/b.bmp\n"
     "  find game -iname '*.moe' -newer stamp -print0 | moe2bmp --null --files-from=-\n"
     "      converts the files that find names, each to a BMP file beside it\n"
+    "  moe2bmp --dry-run -r -o out game/data\n"
+    "      prints what the first example would do, and does nothing\n"
+    "  gzip -dc title.moe.gz | moe2bmp --output-file=title.bmp -\n"
+    "      converts a MOE file read from standard input to title.bmp\n"
     "\n"
-    "Exit status: 0 when every file was converted or left alone, 1 when some were\n"
-    "not or an output was replaced by a later file's, 2 for a usage error.\n";
+    "Exit status: 0 when every file was converted or left alone (--info: every\n"
+    "file converts), 1 when some were not or an output was replaced by a later\n"
+    "file's, 2 for a usage error.\n";
 
-int Misuse(const std::string& problem) {
-    std::fprintf(stderr, "moe2bmp: %s\n%sTry 'moe2bmp --help' for more information.\n",
-                 problem.c_str(), kUsage);
-    return kUsageError;
+constexpr const char* kVersion =
+    "moe2bmp (bmpconv) " MOE2BMP_VERSION
+    "\n"
+    "Copyright (C) 2026 The bmpconv authors.\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+ConvertResult ConvertStreamsToBmp(const fs::path& source, const fs::path& destination,
+                                  const std::atomic<bool>* abandon) noexcept {
+    return ConvertThroughStreams(source, destination, abandon, WriteBmp);
 }
 
-// Why `folder` cannot take the output files, in the system's words; empty when it can.
-std::string FolderProblem(const fs::path& folder) {
-    struct stat info {};
-    int error = 0;
-    if (::stat(folder.c_str(), &info) != 0) {
-        error = errno;
-    } else if (!S_ISDIR(info.st_mode)) {
-        error = ENOTDIR;
-    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        return {};
-    }
-    return "-o " + QuotedName(folder.native()) + ": " + std::strerror(error);
+ConvertResult ConvertStreamsToPng(const fs::path& source, const fs::path& destination,
+                                  const std::atomic<bool>* abandon) noexcept {
+    return ConvertThroughStreams(source, destination, abandon, WritePng);
 }
 
-// Threads beyond a few per core only add contention; the batch starts them only as files
-// come, so never more than there are files.
-unsigned ThreadCount(const BatchOptions& options) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return options.threads != 0 ? std::min(options.threads, 4 * cores)
-                                : DefaultThreads(options.files, cores);
+// The header's size, read again for --json: the conversion itself reports none.
+std::optional<PictureSize> MoeSize(const fs::path& source) {
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::uint8_t bytes[kMoeHeaderBytes];
+    const bool read = ::pread(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
+    ::close(fd);
+    if (!read) {
+        return std::nullopt;
+    }
+    const MoeHeader header = MoeHeader::Read(bytes);
+    return PictureSize{header.width, header.height};
 }
 
-// The list of --files-from, open for reading; closed with the object.
-class ListFile {
-  public:
-    ListFile() = default;
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
-    ~ListFile() {
-        if (fd_ > STDERR_FILENO) {
-            ::close(fd_);
-        }
-    }
-    // False, with errno, when it cannot be opened.
-    bool Open(const fs::path& name) {
-        fd_ = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd_ >= 0;
-    }
-    int Get() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
-
-int Convert(const BatchOptions& options) {
-    if (options.outputFolder) {
-        if (const std::string problem = FolderProblem(*options.outputFolder); !problem.empty()) {
-            return Misuse(problem);
-        }
-    }
-    if (!options.recursive) {
-        for (const fs::path& file : options.files) {
-            struct stat info {};
-            if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                return Misuse(QuotedName(file.native()) +
-                              ": a folder; use -r to convert the MOE files under it");
-            }
-        }
-    }
-    ListFile list;
-    if (options.filesFrom) {
-        if (!list.Open(*options.filesFrom)) {
-            return Misuse("--files-from " + QuotedName(options.filesFrom->native()) + ": " +
-                          std::strerror(errno));
-        }
-    }
-
-    // Known only when every file is on the command line.
-    const std::size_t total = options.recursive || options.filesFrom ? 0 : options.files.size();
-    const bool progress =
-        options.verbosity == Verbosity::Normal && total != 1 && ::isatty(STDERR_FILENO) == 1;
-    StatusLine status(stderr, total, progress,
-                      options.verbosity == Verbosity::Verbose ? stdout : nullptr);
-    CatchInterruptions();
-    InputStream inputs(options, list.Get(), InterruptionRequested());
-    BatchPlanner planner(options);
-    const bool allWritten = RunBatch(inputs, planner, options.format, ThreadCount(options), status,
-                                     InterruptionRequested());
-    EndIfInterrupted();
-    return allWritten ? kSuccess : kSomeNotWritten;
+FileConversion MoeConversion(OutputFormat format) {
+    const bool png = format == OutputFormat::Png;
+    return {"moe2bmp",
+            IsMoeFileName,
+            png ? ".png" : ".bmp",
+            png ? ConvertToPng : ConvertFile,
+            png ? ConvertStreamsToPng : ConvertStreamsToBmp,
+            MoeSize,
+            DefaultThreads};
 }
 
 }  // namespace
@@ -190,15 +167,18 @@ int main(int argc, char** argv) {
     const int programName = argc > 0 ? 1 : 0;
     const CommandLine line = ParseCommandLine({argv + programName, argv + argc});
     if (const auto* options = std::get_if<BatchOptions>(&line)) {
-        return Convert(*options);
+        if (options->mode == BatchMode::Info) {
+            return ShowInfo(*options);
+        }
+        return RunBatchCommand(MoeConversion(options->format), *options);
     }
     if (const auto* error = std::get_if<UsageError>(&line)) {
-        return Misuse(error->problem);
+        return Misuse("moe2bmp", error->problem);
     }
     if (std::holds_alternative<ShowHelp>(line)) {
         std::printf("%s%s", kUsage, kHelp);
     } else {
-        std::printf("moe2bmp %s\n", MOE2BMP_VERSION);
+        std::fputs(kVersion, stdout);
     }
     return kSuccess;
 }

@@ -18,3 +18,13 @@ TEST(BmpFileName, KeepsTheNameUpToItsFirstDot) {
         EXPECT_EQ(BmpFileName(in), out) << in;
     }
 }
+
+TEST(OutputFileName, TheFullRuleKeepsEverythingBeforeTheLastDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ev01.part1.moe", "ev01.part1.png"}, {"A.MOE", "A.png"},         {"noext", "noext.png"},
+        {"trailing.", "trailing.png"},        {"a.b.c.moe", "a.b.c.png"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(OutputFileName(in, NameRule::Full, ".png"), out) << in;
+    }
+}

@@ -96,6 +96,14 @@ Picture MakePicture(int width, int height, Texture texture, std::mt19937& random
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> length(1, 400);
     std::uint8_t colour[3] = {};
+    std::uint8_t colours[16][3];
+    if (texture == Texture::Speckled) {
+        for (auto& flat : colours) {
+            for (auto& c : flat)
+                c = static_cast<std::uint8_t>(byte(random));
+        }
+    }
+    std::uniform_int_distribution<int> percent(0, 99), shade(-6, 6);
     int left = 0;
     for (int i = 0; i < width * height; ++i) {
         std::uint8_t* p = &picture.pixels[3 * static_cast<std::size_t>(i)];
@@ -117,6 +125,13 @@ Picture MakePicture(int width, int height, Texture texture, std::mt19937& random
             case Texture::Mixed:
                 PaintIllustration(p, x, y, width, height, random);
                 break;
+            case Texture::Speckled: {
+                const std::uint8_t* flat = colours[(x / 80 + (y / 60) * 3) % 16];
+                const bool speck = percent(random) < 15;
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(flat[c] + (speck ? shade(random) | 1 : 0));
+                break;
+            }
         }
     }
     return picture;

@@ -27,9 +27,11 @@ Bytes MoeFile(std::uint16_t width, std::uint16_t height, const Bytes& stream);
 // 128 each), everything else copy codes (at most 127 each). Codes cross rows freely.
 Bytes EncodeMoe(const Picture& picture);
 
-// What a picture is made of: long flat runs, noise, or a mix like an illustration
-// (gradients, solid shapes with outlines and soft edges, a patch of fine detail).
-enum class Texture { Runs, Noise, Mixed };
+// What a picture is made of: long flat runs, noise, a mix like an illustration
+// (gradients, solid shapes with outlines and soft edges, a patch of fine detail), or flat
+// areas of a few colours with 15 % of the pixels differing slightly from their neighbours,
+// as drawn pictures scaled with smoothing look (many short codes of both kinds).
+enum class Texture { Runs, Noise, Mixed, Speckled };
 
 Picture MakePicture(int width, int height, Texture texture, std::mt19937& random);
 

@@ -55,14 +55,15 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
         {{"-vx", "a.moe"}, "unknown option '-x'"},
         {{"--no-such", "a.moe"}, "unknown option '--no-such'"},
         {{"--n", "a.moe"}, "option '--n' is ambiguous"},
+        {{"--out=out", "a.moe"}, "option '--out' is ambiguous"},
         {{"--recursive=yes", "a.moe"}, "option --recursive takes no value"},
         {{"-f", "jpg", "a.moe"}, "-f needs bmp or png, not 'jpg'"},
         {{"--format=BMP", "a.moe"}, "--format needs bmp or png, not 'BMP'"},
         {{"-0", "a.moe"}, "-0 needs --files-from"},
         {{"--null", "a.moe"}, "--null needs --files-from"},
         {{"-q", "--verbose", "a.moe"}, "-q and --verbose cannot be used together"},
-        {{"a.moe", "sub"}, "sub: a folder; use -r to convert the MOE files under it"},
-        {{"sub/"}, "sub/: a folder; use -r to convert the MOE files under it"},
+        {{"a.moe", "sub"}, "sub: a folder; use -r to convert the files under it"},
+        {{"sub/"}, "sub/: a folder; use -r to convert the files under it"},
         {{"--files-from=missing"}, "--files-from missing: No such file or directory"},
         {{"--files-from", "bad\nlist"}, "--files-from $'bad\\nlist': No such file or directory"},
     };
@@ -80,7 +81,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
 }
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndConvertNothing) {
-    for (const Args& args : {Args{"--help"}, Args{"a.moe", "--help", "-x"}}) {
+    for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"a.moe", "--help", "-x"}}) {
         const Moe2BmpRun run = Run(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind("Usage: moe2bmp [OPTION]... FILE...\n", 0), 0u) << run.out;
@@ -97,7 +98,13 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndConvertNothing) {
     for (const Args& args : {Args{"--version"}, Args{"-o", "out", "a.moe", "--version"}}) {
         const Moe2BmpRun run = Run(args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(std::regex_match(run.out, std::regex("moe2bmp [0-9]+\\.[0-9]+\n"))) << run.out;
+        EXPECT_TRUE(std::regex_match(
+            run.out, std::regex("moe2bmp \\(bmpconv\\) [0-9]+\\.[0-9]+\n"
+                                "Copyright \\(C\\) [0-9]{4} The bmpconv authors\\.\n"
+                                "License MIT: <[^>]+>\\.\n"
+                                "This is free software: .*\n"
+                                "There is NO WARRANTY, .*\n")))
+            << run.out;
         EXPECT_EQ(run.err, "");
     }
     EXPECT_EQ(dir.Names(), before);
@@ -115,7 +122,7 @@ TEST_F(CommandLineTest, OptionsAreReadInEverySpelling) {
         {{"-o", "out", "--", "-dash.moe"}, "-dash.bmp"},
         {{"--output=out", "a.moe"}, "a.bmp"},
         {{"--output", "out", "a.moe"}, "a.bmp"},
-        {{"--out=out", "a.moe"}, "a.bmp"},
+        {{"--output-f", "out/b.bmp", "a.moe"}, "b.bmp"},
         {{"--jobs=2", "-o", "out", "a.moe"}, "a.bmp"},
         {{"--jobs", "2", "a.moe", "--output", "out"}, "a.bmp"},
         {{"-qo", "out", "a.moe"}, "a.bmp"},

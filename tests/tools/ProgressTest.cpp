@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <random>
 
 #include "RunMoe2Bmp.h"
@@ -89,6 +91,27 @@ TEST_F(ProgressTest, OnATerminalTheProgressLineGivesWayToFailuresAndIsErased) {
                   "moe2bmp: f12.moe: the file is empty\n"
                   "moe2bmp: f29.moe: the file is empty\n");
         args.erase(args.begin(), args.begin() + 2);
+    }
+}
+
+TEST_F(ProgressTest, ADumbOrUnknownTerminalGetsNoEscapeSequences) {
+    const Args args = MakeFiles(30, {12});
+    for (const char* term : {"dumb", ""}) {
+        SCOPED_TRACE(term);
+        const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path(), Stderr::Terminal, [term] {
+            *term != '\0' ? ::setenv("TERM", term, 1) : ::unsetenv("TERM");
+        });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("/30"), std::string::npos) << "no progress shown";
+        EXPECT_EQ(run.err.find('\033'), std::string::npos);
+        // Cleared with spaces instead: what is left on the screen is the failure line.
+        std::string screen = Screen(run.err);
+        while (screen.find(" \n") != std::string::npos) {
+            screen.erase(screen.find(" \n"), 1);
+        }
+        screen.erase(screen.find_last_not_of(' ') + 1);
+        EXPECT_EQ(screen, "moe2bmp: f12.moe: the file is empty\n")
+            << ::testing::PrintToString(run.err);
     }
 }
 

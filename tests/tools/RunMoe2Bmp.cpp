@@ -86,6 +86,9 @@ Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesyste
             ::chdir(folder.c_str()) != 0) {
             ::_exit(126);
         }
+        if (terminal) {
+            ::setenv("TERM", "xterm", 1);  // a terminal that takes escape sequences
+        }
         if (beforeExec) {
             beforeExec();
         }

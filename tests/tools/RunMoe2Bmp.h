@@ -17,7 +17,8 @@ struct Moe2BmpRun {
 };
 
 // Runs the built moe2bmp with `args` in `folder` as a child process and waits for it.
-// `beforeExec` runs in the child, for limits of its own.
+// `beforeExec` runs in the child, for limits, streams and environment of its own; with a
+// terminal, TERM is xterm unless it changes it.
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       Stderr stderrTo = Stderr::File, const std::function<void()>& beforeExec = {});
 

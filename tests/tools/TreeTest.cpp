@@ -88,7 +88,8 @@ TEST_F(TreeTest, ATreeIsMirroredUnderTheOutputFolderWithoutFollowingFolderLinks)
               "game/a.moe -> out/a.bmp\n"
               "game/same.moe -> out/same.bmp\n"
               "game/ev/c.moe -> out/ev/c.bmp\n"
-              "game/ev/deep/d.Moe -> out/ev/deep/d.bmp\n");
+              "game/ev/deep/d.Moe -> out/ev/deep/d.bmp\n"
+              "5 converted, 0 failed, 0 left alone\n");
     EXPECT_TRUE(FilesBelow(dir / "out") == expected)
         << ::testing::PrintToString(NamesIn(dir / "out"));
     EXPECT_FALSE(fs::exists(dir / "out/link"));
@@ -199,7 +200,8 @@ TEST_F(TreeTest, NoClobberConvertsOnlyWhatIsNewOnARerun) {
               "d/a.moe -> out/a.bmp (exists, left alone)\n"
               "d/c.moe -> out/c.bmp (exists, left alone)\n"
               "d/sub/b.moe -> out/sub/b.bmp (exists, left alone)\n"
-              "d/sub/new.moe -> out/sub/new.bmp\n");
+              "d/sub/new.moe -> out/sub/new.bmp\n"
+              "1 converted, 0 failed, 3 left alone\n");
 
     // Within one run the later file still wins over what the run itself wrote.
     WritePicture("x/p.moe");
@@ -239,7 +241,8 @@ TEST_F(TreeTest, AListOfNamesEndingInNulMayHoldNewlines) {
                   "$'a\\nb.moe' -> $'out/a\\nb.bmp'\n"
                   "sp ace.moe -> out/sp ace.bmp\n"
                   "$'f\\n/g.moe' -> out/g.bmp\n"
-                  "tree/t.moe -> out/t.bmp\n");
+                  "tree/t.moe -> out/t.bmp\n"
+                  "4 converted, 1 failed, 0 left alone\n");
         const std::map<std::string, Bytes> expected = {{"a\nb.bmp", Converted("a\nb.moe")},
                                                        {"sp ace.bmp", Converted("sp ace.moe")},
                                                        {"g.bmp", Converted("f\n/g.moe")},

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+#include "BatchCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "BatchInput.h"
+#include "BatchPlan.h"
+#include "BatchRun.h"
+#include "Interruption.h"
+#include "JsonReport.h"
+#include "ListFile.h"
+#include "QuotedName.h"
+#include "StatusLine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Why `folder` cannot take the output files, in the system's words; empty when it can.
+std::string FolderProblem(const fs::path& folder) {
+    struct stat info {};
+    int error = 0;
+    if (::stat(folder.c_str(), &info) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        return {};
+    }
+    return "-o " + QuotedName(folder.native()) + ": " + std::strerror(error);
+}
+
+// With -r a missing -o DIR is made, as cp -r makes its top folder; its parent must exist.
+// In a dry run it is only told. Why not, or empty.
+std::string PrepareOutputFolder(const BatchOptions& options, BatchReport& report) {
+    const fs::path& folder = *options.outputFolder;
+    struct stat info {};
+    if (options.recursive && ::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+        if (options.mode == BatchMode::DryRun) {
+            if (FolderProblem(folder.parent_path().empty() ? "." : folder.parent_path()).empty()) {
+                report.FolderMade(folder.native());
+                return {};
+            }
+        } else if (::mkdir(folder.c_str(), 0777) == 0) {
+            report.FolderMade(folder.native());
+        }
+    }
+    return FolderProblem(folder);
+}
+
+// Threads beyond a few per core only add contention; the batch starts them only as files
+// come, so never more than there are files.
+unsigned ThreadCount(const FileConversion& conversion, const BatchOptions& options) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return options.threads != 0 ? std::min(options.threads, 4 * cores)
+                                : conversion.defaultThreads(options.files, cores);
+}
+
+// Whether the terminal takes escape sequences: not when TERM is unset, empty or "dumb".
+bool TerminalTakesEscapes() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// The reports a batch gives: text lines, and the JSON objects when asked for.
+class Reports {
+  public:
+    Reports(const FileConversion& conversion, const BatchOptions& options, std::size_t total) {
+        const bool dryRun = options.mode == BatchMode::DryRun;
+        StatusLook look;
+        look.progress = options.verbosity == Verbosity::Normal && !dryRun && !options.json &&
+                        total != 1 && ::isatty(STDERR_FILENO) == 1;
+        look.escapes = TerminalTakesEscapes();
+        look.verbose =
+            !options.json && (dryRun || options.verbosity == Verbosity::Verbose) ? stdout : nullptr;
+        look.dryRun = dryRun;
+        lines_.emplace(conversion.program, stderr, total, look);
+        if (options.json) {
+            json_.emplace(stdout, conversion, *lines_, dryRun);
+        }
+    }
+    BatchReport& Get() { return json_ ? static_cast<BatchReport&>(*json_) : *lines_; }
+
+  private:
+    std::optional<StatusLine> lines_;
+    std::optional<JsonReport> json_;
+};
+
+// The one conversion from standard input or to standard output.
+int ConvertStreams(const FileConversion& conversion, const BatchOptions& options) {
+    const fs::path& source = options.files.front();
+    const fs::path destination = options.outputFile.value_or(source);
+    Reports reports(conversion, options, 1);
+    BatchReport& report = reports.Get();
+    BatchSummary summary;
+    ConvertResult result;
+    if (options.mode == BatchMode::Convert) {
+        CatchInterruptions();
+        result = conversion.convertStreams(source, destination, &InterruptionRequested());
+        EndIfInterrupted();
+    }
+    if (result.Written()) {
+        ++summary.converted;
+        report.Written(source.native(), destination.native());
+    } else {
+        ++summary.failed;
+        report.Failed(source.native(), Describe(result));
+    }
+    report.Finish(summary);
+    return result.Written() ? kSuccess : kSomeNotWritten;
+}
+
+// What the command line names that only the program can check; a usage problem, or empty.
+std::string InputProblem(const BatchOptions& options) {
+    const bool standardInput =
+        std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
+    if (standardInput && !options.outputFile) {
+        return "- (standard input) needs --stdout or --output-file";
+    }
+    if (options.outputFile == "-" && options.mode == BatchMode::Convert &&
+        ::isatty(STDOUT_FILENO) == 1) {
+        return "standard output is a terminal; redirect it, or use --output-file";
+    }
+    if (!options.recursive) {
+        for (const fs::path& file : options.files) {
+            struct stat info {};
+            if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                return QuotedName(file.native()) +
+                       ": a folder; use -r to convert the files under it";
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int Misuse(const std::string& program, const std::string& problem) {
+    std::fprintf(stderr,
+                 "%s: %s\nUsage: %s [OPTION]... FILE...\nTry '%s --help' for more "
+                 "information.\n",
+                 program.c_str(), problem.c_str(), program.c_str(), program.c_str());
+    return kUsageError;
+}
+
+int RunBatchCommand(const FileConversion& conversion, const BatchOptions& options) {
+    if (const std::string problem = InputProblem(options); !problem.empty()) {
+        return Misuse(conversion.program, problem);
+    }
+    if (options.outputFile == "-" || (!options.files.empty() && options.files.front() == "-")) {
+        return ConvertStreams(conversion, options);
+    }
+    ListFile list;
+    if (options.filesFrom && !list.Open(*options.filesFrom)) {
+        return Misuse(conversion.program, "--files-from " +
+                                              QuotedName(options.filesFrom->native()) + ": " +
+                                              std::strerror(errno));
+    }
+    // Known only when every file is on the command line.
+    const std::size_t total = options.recursive || options.filesFrom ? 0 : options.files.size();
+    Reports reports(conversion, options, total);
+    if (options.outputFolder) {
+        if (const std::string problem = PrepareOutputFolder(options, reports.Get());
+            !problem.empty()) {
+            return Misuse(conversion.program, problem);
+        }
+    }
+    FileConversion used = conversion;
+    if (options.mode == BatchMode::DryRun) {
+        used.convert = [](const fs::path&, const fs::path&, const std::atomic<bool>*) noexcept {
+            return ConvertResult{};
+        };
+    }
+    CatchInterruptions();
+    InputStream inputs(options, list.Get(), InterruptionRequested());
+    BatchPlanner planner(options, used);
+    const bool allWritten = RunBatch(inputs, planner, used, ThreadCount(used, options),
+                                     reports.Get(), InterruptionRequested());
+    EndIfInterrupted();
+    return allWritten ? kSuccess : kSomeNotWritten;
+}
