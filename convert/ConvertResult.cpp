@@ -2,7 +2,8 @@
 #include "ConvertResult.h"
 
 #include <string_view>
-#include <system_error>
+
+#include "convert/platform/ErrorText.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string Describe(const ConvertResult& result) {
     // The read-only target says all there is; "Permission denied" would only repeat it.
     if (result.error != 0 && result.status != ConvertStatus::TargetReadOnly) {
         text += ": ";
-        text += std::system_category().message(result.error);
+        text += ErrorText(result.error);
     }
     return text;
 }

@@ -19,7 +19,7 @@
 #include "PngFile.h"
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
-#include "convert/StandardDescriptors.h"
+#include "convert/platform/StandardDescriptors.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "StreamConversion.h"
 #include "convert/ConvertFile.h"
 #include "convert/MoeName.h"
-#include "convert/StandardDescriptors.h"
+#include "convert/platform/StandardDescriptors.h"
 
 namespace {
 
