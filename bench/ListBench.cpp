@@ -55,7 +55,7 @@ constexpr int kStartSizes[] = {1000, 100000};
 constexpr int kRunEntries = 10000;
 constexpr int kRounds = 5;  // the best of these counts
 constexpr double kFlatTarget = 1.5;
-constexpr double kStartTarget = 4;
+constexpr double kStartTarget = 3;
 constexpr double kRunStartTarget = 16;  // ms: one frame at 60 Hz
 constexpr int kPatienceMs = 120000;
 

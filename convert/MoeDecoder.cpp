@@ -345,6 +345,18 @@ bool MoeDecoder::Feed(std::span<const std::uint8_t> piece) {
     return !cursor_.ended;
 }
 
+bool MoeDecoder::FeedZeros(std::uint64_t count) {
+    static constexpr std::array<std::uint8_t, kMaxCodeBytes> kZeros{};
+    while (count > 0 && !cursor_.ended && (!started_ || pending_ > 0)) {
+        const std::size_t wanted = (started_ ? CodeBytes(code_[0]) : kMoeHeaderBytes) - pending_;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, wanted));
+        Feed({kZeros.data(), n});
+        count -= n;
+    }
+    // At a code boundary: whole runs of 0 change nothing; the last few zeros begin a code.
+    return Feed({kZeros.data(), static_cast<std::size_t>(count % (1 + kPixelBytes))});
+}
+
 void MoeDecoder::Finish() {
     if (!cursor_.ended && started_ && pending_ > 0) {
         DecodeCode(cursor_, code_.data(), pending_);

@@ -84,8 +84,16 @@ class MoeDecoder {
     // The next bytes of the file. Returns false once decoding has ended: the rest of the
     // file is not needed.
     bool Feed(std::span<const std::uint8_t> piece);
+    // The next `count` bytes of the file are zeros, passed over without being read (a hole
+    // of a sparse file). Decodes exactly as Feed would: the zeros complete the code or
+    // header under way, and from a code boundary every 4 of them are a run of 0, which puts
+    // out nothing. Returns false once decoding has ended.
+    bool FeedZeros(std::uint64_t count);
     // The file has ended; puts out what a code cut by the end still yields.
     void Finish();
+    // Where the next pixel goes; it grows with every pixel put out (for pictures that fit
+    // the canvas), so a caller can tell bytes that added nothing.
+    std::int64_t Position() const { return cursor_.o; }
 
   private:
     // The longest code: a copy of 127 pixels.

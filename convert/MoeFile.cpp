@@ -7,16 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
-
-// The size of the pieces a file is read in: large enough that reading costs no more than
-// with the whole file at once, small enough to be nothing beside the canvas.
-constexpr std::size_t kPieceBytes = 64 * 1024;
 
 class Descriptor {
   public:
@@ -34,38 +28,11 @@ class Descriptor {
     int fd_;
 };
 
-// Fills `piece` with up to `wanted` bytes as far as the file goes; the count read, or -1
-// with errno set.
-ssize_t ReadPiece(int fd, std::uint8_t* piece, std::size_t wanted) {
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::read(fd, piece + got, wanted - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-// The reading buffer of this thread, kept from file to file.
-std::uint8_t* ThreadPiece() {
-    thread_local std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow)
-                                                           std::uint8_t[kPieceBytes]);
-    return piece.get();
-}
-
 constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
     return {status, error};
 }
 
-// Opens `source` for reading if it is a regular file that is not empty, and tells its size.
+// Opens `source` for reading if it is a regular file, and tells its size.
 ConvertResult OpenSource(const std::filesystem::path& source, int& fd, std::uint64_t& size) {
     // O_NONBLOCK keeps a FIFO of that name from stalling the open; it is refused below.
     fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -82,94 +49,114 @@ ConvertResult OpenSource(const std::filesystem::path& source, int& fd, std::uint
     if (!S_ISREG(info.st_mode)) {
         return Failed(ConvertStatus::SourceNotRegular);
     }
-    if (info.st_size == 0) {
-        return Failed(ConvertStatus::SourceEmpty);
-    }
     size = static_cast<std::uint64_t>(info.st_size);
     return {};
 }
 
-// Clears what the picture's rows are read from: each row's pixels and the few bytes a
-// row padded to a multiple of 4 takes after them. Rows below the picture are never read.
-void ClearPictureRows(DecodeCanvas& canvas, MoeHeader header) {
-    const std::size_t bytes = std::min(kCanvasRowBytes, header.width * kPixelBytes + 3);
-    if (bytes == kCanvasRowBytes) {
-        std::memset(canvas.data(), 0, header.height * kCanvasRowBytes);
-        return;
-    }
-    for (std::size_t row = 0; row < header.height; ++row) {
-        std::memset(canvas.data() + row * kCanvasRowBytes, 0, bytes);
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// Decodes what `fd` holds, as far as `left` bytes; the reading part of ReadMoeFile.
-ConvertResult ReadOpen(int fd, std::uint64_t left, bool sized, DecodeCanvas& canvas,
-                       MoeHeader& header, const std::atomic<bool>* abandon) {
-    std::uint8_t* const piece = ThreadPiece();
-    if (piece == nullptr) {
-        return Failed(ConvertStatus::OutOfMemory);
-    }
-    const auto next = [&] {
-        const ssize_t got = ReadPiece(fd, piece, std::min<std::uint64_t>(left, kPieceBytes));
-        if (got > 0) {
-            left -= static_cast<std::uint64_t>(got);
-        }
-        return got;
-    };
-    ssize_t got = next();
-    if (got < 0) {
-        return Failed(ConvertStatus::SourceUnreadable, errno);
-    }
-    if (got == 0 && !sized) {
-        return Failed(ConvertStatus::SourceEmpty);  // a sized file was found empty earlier
-    }
-    if (static_cast<std::size_t>(got) < kMoeHeaderBytes) {
-        return Failed(ConvertStatus::SourceTooShort);
-    }
-    header = MoeHeader::Read(piece);
-    if (!header.FitsCanvas()) {
-        return Failed(ConvertStatus::NotAPicture);
-    }
-    ClearPictureRows(canvas, header);
-
-    MoeDecoder decoder(canvas);
-    while (decoder.Feed({piece, static_cast<std::size_t>(got)})) {
-        if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) {
-            return Failed(ConvertStatus::Cancelled);
-        }
-        got = next();
-        if (got < 0) {
-            return Failed(ConvertStatus::SourceUnreadable, errno);
-        }
-        if (got == 0) {
-            decoder.Finish();
-            break;
+// A file read as far as its size when it was opened. Where holes are to be passed over and
+// the file system tells where its data lies (SEEK_DATA, SEEK_HOLE), they are passed over as
+// the zeros they read as; files of one piece or less are simply read.
+class FileSource final : public MoeSource {
+  public:
+    FileSource(int fd, std::uint64_t size, bool passHoles) : fd_(fd), size_(size), dataEnd_(size) {
+        if (passHoles && size > kMoePieceBytes) {
+            dataEnd_ = HoleFrom(0);
         }
     }
-    return {};
-}
+
+    std::int64_t Read(std::span<std::uint8_t> into) override {
+        if (dataEnd_ <= at_) {
+            dataEnd_ = size_;  // the file changed under us: read on as it reads
+        }
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), dataEnd_ - at_));
+        std::size_t got = 0;
+        while (got < wanted) {
+            const ssize_t n =
+                ::pread(fd_, into.data() + got, wanted - got, static_cast<off_t>(at_ + got));
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return -1;
+            }
+            if (n == 0) {
+                size_ = at_ + got;  // cut short since it was opened
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        at_ += got;
+        return static_cast<std::int64_t>(got);
+    }
+
+    std::uint64_t PassZeros() override {
+        if (at_ < dataEnd_ || at_ >= size_) {
+            return 0;
+        }
+        std::uint64_t data = size_;  // no data after here: a hole to the end
+        if (const off_t found = ::lseek(fd_, static_cast<off_t>(at_), SEEK_DATA); found >= 0) {
+            data = std::min(static_cast<std::uint64_t>(found), size_);
+        } else if (errno != ENXIO) {
+            dataEnd_ = size_;  // the file system cannot tell: read the rest
+            return 0;
+        }
+        const std::uint64_t zeros = data - at_;
+        at_ = data;
+        dataEnd_ = at_ < size_ ? HoleFrom(at_) : size_;
+        return zeros;
+    }
+
+  private:
+    // Where the first hole at or after `from` begins; the size where none is known.
+    std::uint64_t HoleFrom(std::uint64_t from) const {
+        const off_t hole = ::lseek(fd_, static_cast<off_t>(from), SEEK_HOLE);
+        return hole < 0 ? size_ : std::min(static_cast<std::uint64_t>(hole), size_);
+    }
+
+    int fd_;
+    std::uint64_t size_;
+    std::uint64_t at_ = 0;
+    std::uint64_t dataEnd_;  // where the stretch of data being read ends
+};
+
+// A descriptor read to its end (standard input, a pipe).
+class StreamSource final : public MoeSource {
+  public:
+    explicit StreamSource(int fd) : fd_(fd) {}
+
+    std::int64_t Read(std::span<std::uint8_t> into) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, into.data(), into.size());
+            if (n >= 0 || errno != EINTR) {
+                return n;
+            }
+        }
+    }
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
+                          MoeHeader& header, const MoeReadOptions& options) noexcept {
     int fd = -1;
-    std::uint64_t size = 0;  // the file is read as far as its size when it was opened
+    std::uint64_t size = 0;
     const ConvertResult opened = OpenSource(source, fd, size);
     const Descriptor input(fd);
     if (!opened.Written()) {
         return opened;
     }
-    return ReadOpen(input.Get(), size, true, canvas, header, abandon);
+    FileSource file(input.Get(), size, options.passZeros);
+    return ReadMoe(file, canvas, header, options);
 }
 
 ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
                             const std::atomic<bool>* abandon) noexcept {
-    return ReadOpen(fd, UINT64_MAX, false, canvas, header, abandon);
+    StreamSource stream(fd);
+    return ReadMoe(stream, canvas, header, {abandon});
 }
 
 ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,

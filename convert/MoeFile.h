@@ -6,17 +6,21 @@
 
 #include "ConvertResult.h"
 #include "MoeDecoder.h"
+#include "MoeReading.h"
 
-// Reads the MOE file `source` into `canvas`, the first step of every conversion: opens it,
-// checks its header (a picture of 1 × 1 to 640 × 480 in `header`), clears the canvas where
-// the picture's rows lie and decodes the file in pieces of a fixed size, so memory stays
-// the same whatever the file's size; reading stops as soon as the picture is complete.
-// Canvas rows 0 .. height - 1 then hold the picture, each followed by at least 3 zero
-// bytes where it is narrower than the canvas. Returns Written when the picture is in the
-// canvas, else why not; `abandon`, when given and set, stops the reading between pieces
-// (Cancelled). Never throws.
+// Reads the MOE file `source` into `canvas`, the first step of every conversion and view:
+// opens it (a regular file), then ReadMoe, which tells what the canvas holds afterwards.
+// The file is read as far as its size when it was opened; where `options` pass zeros, holes
+// of a sparse file are passed over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read
+// as. Never throws.
 ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const std::atomic<bool>* abandon = nullptr) noexcept;
+                          MoeHeader& header, const MoeReadOptions& options) noexcept;
+// As a conversion reads: every byte up to the picture's end.
+inline ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
+                                 MoeHeader& header,
+                                 const std::atomic<bool>* abandon = nullptr) noexcept {
+    return ReadMoeFile(source, canvas, header, MoeReadOptions{abandon});
+}
 
 // ReadMoeFile from the descriptor `fd`, open for reading and read to its end (standard input,
 // a pipe), which stays the caller's. Never throws.

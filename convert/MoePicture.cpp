@@ -5,39 +5,19 @@
 
 #include "convert/MoeFile.h"
 
-bool PlausibleMoeHeader(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= kMoeHeaderBytes && MoeHeader::Read(bytes.data()).FitsCanvas();
-}
+namespace {
 
-ConvertResult DecodePicture(std::span<const std::uint8_t> file, MoePicture& picture) noexcept {
-    if (file.empty()) {
-        return {ConvertStatus::SourceEmpty};
-    }
-    if (file.size() < kMoeHeaderBytes) {
-        return {ConvertStatus::SourceTooShort};
-    }
-    const MoeHeader header = MoeHeader::Read(file.data());
-    if (!header.FitsCanvas()) {
-        return {ConvertStatus::NotAPicture};
-    }
-    picture.canvas.reset(new (std::nothrow) DecodeCanvas{});
-    if (!picture.canvas) {
-        return {ConvertStatus::OutOfMemory};
-    }
-    DecodeMoe(file, *picture.canvas);
-    picture.width = header.width;
-    picture.height = header.height;
-    return {};
-}
-
-ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
-                          const std::atomic<bool>* abandon) noexcept {
+// Takes a canvas for `picture` and reads into it with `read(canvas, header)`; the picture
+// keeps it only when the reading gave one.
+template <typename Read>
+ConvertResult ReadInto(MoePicture& picture, const Read& read) noexcept {
+    // Not value-initialised: the reading clears the rows it reads into, no more.
     picture.canvas.reset(new (std::nothrow) DecodeCanvas);
     if (!picture.canvas) {
         return {ConvertStatus::OutOfMemory};
     }
     MoeHeader header;
-    const ConvertResult result = ReadMoeFile(source, *picture.canvas, header, abandon);
+    const ConvertResult result = read(*picture.canvas, header);
     if (!result.Written()) {
         picture.canvas.reset();
         return result;
@@ -45,4 +25,19 @@ ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& pictu
     picture.width = header.width;
     picture.height = header.height;
     return result;
+}
+
+}  // namespace
+
+ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
+                          const std::atomic<bool>* abandon) noexcept {
+    return ReadInto(picture, [&](DecodeCanvas& canvas, MoeHeader& header) {
+        return ReadMoeFile(source, canvas, header, ViewerReading(abandon));
+    });
+}
+
+ConvertResult ReadPicture(MoeSource& source, MoePicture& picture) noexcept {
+    return ReadInto(picture, [&](DecodeCanvas& canvas, MoeHeader& header) {
+        return ReadMoe(source, canvas, header, ViewerReading());
+    });
 }

@@ -30,6 +30,7 @@ void MoeCodeWalk::Feed(std::span<const std::uint8_t> piece) {
         codeBytesLeft_ -= taken;
         codeBytesRead_ += taken;
         if (codeBytesLeft_ == 0) {
+            survey_.overshoots = codePixels_ > pixelsLeft_;
             pixelsLeft_ -= std::min(pixelsLeft_, codePixels_);
             survey_.complete = pixelsLeft_ == 0;
         }

@@ -15,6 +15,7 @@ struct MoeSurvey {
     MoeHeader header;
     std::uint64_t codes = 0;       // codes begun, a code cut by the file's end included
     bool complete = false;         // the codes reach the picture's last pixel
+    bool overshoots = false;       // the code that completes it puts out pixels past it
     std::uint64_t bytesAfter = 0;  // after the code that completes the picture
 };
 

@@ -1,31 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "plugins/MoeHandler.h"
 
-#include <QByteArray>
-#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QVariant>
 #include <cstdint>
-#include <span>
 
 #include "convert/MoePicture.h"
-
-namespace {
-
-std::span<const std::uint8_t> Bytes(const QByteArray& data) {
-    return {reinterpret_cast<const std::uint8_t*>(data.constData()),
-            static_cast<std::size_t>(data.size())};
-}
-
-}  // namespace
-
-bool MoeHandler::CanRead(QIODevice* device) {
-    return device != nullptr && PlausibleMoeHeader(Bytes(device->peek(kMoeHeaderBytes)));
-}
+#include "plugins/MoeDevice.h"
 
 bool MoeHandler::canRead() const {
-    if (!CanRead(device())) {
+    if (device() == nullptr || !PeekHeader(*device())) {
         return false;
     }
     setFormat("moe");
@@ -33,13 +18,12 @@ bool MoeHandler::canRead() const {
 }
 
 bool MoeHandler::read(QImage* image) {
-    QIODevice* source = device();
-    if (source == nullptr || !CanRead(source)) {
+    if (device() == nullptr) {
         return false;
     }
-    const QByteArray file = source->readAll();
+    DeviceSource source(*device());
     MoePicture picture;
-    if (!DecodePicture(Bytes(file), picture).Written()) {
+    if (!ReadPicture(source, picture).Written()) {
         return false;
     }
     const int width = static_cast<int>(picture.width);
@@ -64,14 +48,13 @@ bool MoeHandler::supportsOption(ImageOption option) const {
 }
 
 QVariant MoeHandler::option(ImageOption option) const {
-    QIODevice* source = device();
-    if (source == nullptr || !CanRead(source)) {
+    const std::optional<MoeHeader> header =
+        device() != nullptr ? PeekHeader(*device()) : std::nullopt;
+    if (!header) {
         return {};
     }
     if (option == Size) {
-        const QByteArray header = source->peek(kMoeHeaderBytes);
-        const auto* p = reinterpret_cast<const std::uint8_t*>(header.constData());
-        return QSize(p[0] | (p[1] << 8), p[2] | (p[3] << 8));
+        return QSize(header->width, header->height);
     }
     if (option == ImageFormat) {
         return QImage::Format_RGB32;

@@ -3,18 +3,15 @@
 
 #include <QImageIOHandler>
 
-class QIODevice;
-
 // Reads MOE pictures for Qt's image readers, with the pixels the BMP file of the same file
-// would hold. One picture a file, no animation, no writing.
+// would hold. One picture a file, no animation, no writing. The device is read in pieces and
+// only as far as the picture goes (and no further than kViewerIdleBytes of padding), so
+// memory stays the same whatever the device holds.
 class MoeHandler : public QImageIOHandler {
   public:
+    // Whether the device begins with the header of a picture that fits the canvas.
     bool canRead() const override;
     bool read(QImage* image) override;
     bool supportsOption(ImageOption option) const override;
     QVariant option(ImageOption option) const override;
-
-    // Whether the device's next bytes begin with a plausible header (width 1 to 640, height
-    // 1 to 480), looked at without consuming them.
-    static bool CanRead(QIODevice* device);
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageIOPlugin>
 
+#include "plugins/MoeDevice.h"
 #include "plugins/MoeHandler.h"
 
 class MoePlugin : public QImageIOPlugin {
@@ -14,7 +15,9 @@ class MoePlugin : public QImageIOPlugin {
   public:
     // A file named *.moe (any letter case), or a reader told the format "moe", is claimed
     // outright: a broken one then fails to read with an error instead of passing to another
-    // reader. Given bytes alone, a plausible header claims them. Never writes.
+    // reader. Given bytes alone, only data that looks like a whole MOE picture is claimed
+    // (LooksLikeMoe): many files begin with 4 bytes that read as a plausible header. Never
+    // writes.
     Capabilities capabilities(QIODevice* device, const QByteArray& format) const override {
         if (format.compare("moe", Qt::CaseInsensitive) == 0) {
             return CanRead;
@@ -27,7 +30,7 @@ class MoePlugin : public QImageIOPlugin {
             file->fileName().endsWith(QLatin1String(".moe"), Qt::CaseInsensitive)) {
             return CanRead;
         }
-        return MoeHandler::CanRead(device) ? CanRead : Capabilities();
+        return LooksLikeMoe(*device) ? CanRead : Capabilities();
     }
 
     QImageIOHandler* create(QIODevice* device, const QByteArray& format) const override {

@@ -185,7 +185,7 @@ int RunBatchCommand(const FileConversion& conversion, const BatchOptions& option
         };
     }
     CatchInterruptions();
-    InputStream inputs(options, list.Get(), InterruptionRequested());
+    InputStream inputs(options, used.isSourceName, list.Get(), InterruptionRequested());
     BatchPlanner planner(options, used);
     const bool allWritten = RunBatch(inputs, planner, used, ThreadCount(used, options),
                                      reports.Get(), InterruptionRequested());

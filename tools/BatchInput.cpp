@@ -10,8 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "convert/MoeName.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,8 +36,13 @@ bool LeadsToFolder(const fs::path& path) {
 
 }  // namespace
 
-InputStream::InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop)
-    : options_(options), list_(list), stop_(stop), listDone_(list < 0) {}
+InputStream::InputStream(const BatchOptions& options, bool (*isSourceName)(std::string_view),
+                         int list, const std::atomic<bool>& stop)
+    : options_(options),
+      isSourceName_(isSourceName),
+      list_(list),
+      stop_(stop),
+      listDone_(list < 0) {}
 
 std::optional<BatchInput> InputStream::Next() {
     for (;;) {
@@ -126,7 +129,7 @@ std::optional<BatchInput> InputStream::Enter(const fs::path& path, const fs::pat
         }
         if (IsFolder(path / name, entry->d_type)) {
             folder.folders.emplace_back(name);
-        } else if (IsMoeFileName(name) &&
+        } else if (isSourceName_(name) &&
                    ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
                     !LeadsToFolder(path / name))) {
             folder.files.emplace_back(name);  // a broken link among them fails when opened

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommandLine.h"
@@ -28,10 +29,11 @@ struct BatchInput {
 // below the folder given.
 class InputStream {
   public:
-    // The descriptor `list`, when not -1, is read after the command line's files and stays
-    // the caller's. Once `stop` is set the list is read no further, even while it waits
-    // for a writer (a pipe).
-    InputStream(const BatchOptions& options, int list, const std::atomic<bool>& stop);
+    // A walk takes the files whose names `isSourceName` accepts. The descriptor `list`,
+    // when not -1, is read after the command line's files and stays the caller's. Once
+    // `stop` is set the list is read no further, even while it waits for a writer (a pipe).
+    InputStream(const BatchOptions& options, bool (*isSourceName)(std::string_view), int list,
+                const std::atomic<bool>& stop);
     InputStream(const InputStream&) = delete;
     InputStream& operator=(const InputStream&) = delete;
 
@@ -60,6 +62,7 @@ class InputStream {
     int ReadMore();
 
     const BatchOptions& options_;
+    bool (*isSourceName_)(std::string_view);
     int list_;
     const std::atomic<bool>& stop_;
     std::size_t nextArgument_ = 0;

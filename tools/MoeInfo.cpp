@@ -11,6 +11,7 @@
 #include "JsonReport.h"
 #include "ListFile.h"
 #include "QuotedName.h"
+#include "convert/MoeName.h"
 #include "convert/MoeSurvey.h"
 
 namespace {
@@ -54,7 +55,7 @@ int ShowInfo(const BatchOptions& options) {
                                      std::strerror(errno));
     }
     const std::atomic<bool> never{false};
-    InputStream inputs(options, list.Get(), never);
+    InputStream inputs(options, IsMoeFileName, list.Get(), never);
     bool allConvert = true;
     while (std::optional<BatchInput> input = inputs.Next()) {
         const std::string& source = input->source.native();

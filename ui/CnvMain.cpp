@@ -42,12 +42,12 @@ const std::array<TControlLayout<W>, 19> kControls = {{
     {&W::ExecButton,     "ExecButton",    {392,   8,  89,  33}, {.Caption = "変換開始", .FontHeight = -16, .TabOrder = 0, .Event = &W::ExecButtonClick}},
     {&W::VerInfoButton,  "VerInfoButton", {488,   8,  89,  33}, {.Caption = "バージョン情報", .TabOrder = 1, .Event = &W::VerInfoButtonClick}},
     {&W::ExitButton,     "ExitButton",    {584,   8,  89,  33}, {.Caption = "終了", .FontHeight = -20, .TabOrder = 2, .Event = &W::ExitButtonClick}},
-    {&W::ConvBar,        "ConvBar",       {  8,  24, 377,  17}, {.Min = 0, .Max = 100, .TabOrder = 3}},
-    {&W::SrcDrive,       "SrcDrive",      {  8,  64, 217,  18}, {.TabOrder = 4, .Event = &W::SrcDriveChange}},
-    {&W::SrcFold,        "SrcFold",       {  8,  88, 217, 313}, {.ItemHeight = 16, .TabOrder = 5, .Event = &W::SrcFoldChange}},
-    {&W::DstDrive,       "DstDrive",      {456,  64, 217,  18}, {.TabOrder = 6, .Event = &W::DstDriveChange}},
-    {&W::DstFold,        "DstFold",       {456,  88, 217, 313}, {.ItemHeight = 16, .TabOrder = 7, .Event = &W::DstFoldChange}},
-    {&W::FileList,       "FileList",      {232,  64, 217, 337}, {.ItemHeight = 12, .Mask = "*.moe", .MultiSelect = true, .TabOrder = 8}},
+    {&W::ConvBar,        "ConvBar",       {  8,  24, 377,  17}, {.Min = 0, .Max = 100, .TabOrder = 3, .LabelledBy = &W::Label4}},
+    {&W::SrcDrive,       "SrcDrive",      {  8,  64, 217,  18}, {.TabOrder = 4, .Event = &W::SrcDriveChange, .LabelledBy = &W::Label1}},
+    {&W::SrcFold,        "SrcFold",       {  8,  88, 217, 313}, {.ItemHeight = 16, .TabOrder = 5, .Event = &W::SrcFoldChange, .LabelledBy = &W::Label1}},
+    {&W::DstDrive,       "DstDrive",      {456,  64, 217,  18}, {.TabOrder = 6, .Event = &W::DstDriveChange, .LabelledBy = &W::Label3}},
+    {&W::DstFold,        "DstFold",       {456,  88, 217, 313}, {.ItemHeight = 16, .TabOrder = 7, .Event = &W::DstFoldChange, .LabelledBy = &W::Label3}},
+    {&W::FileList,       "FileList",      {232,  64, 217, 337}, {.ItemHeight = 12, .Mask = "*.moe", .MultiSelect = true, .TabOrder = 8, .LabelledBy = &W::Label2}},
 }};
 // clang-format on
 

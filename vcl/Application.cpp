@@ -24,6 +24,7 @@
 #include "vcl/Exception.h"
 #include "vcl/Form.h"
 #include "vcl/Synchronize.h"
+#include "vcl/internal/Accessibility.h"
 #include "vcl/internal/Bridge.h"
 #include "vcl/internal/QtText.h"
 #include "vcl/internal/Widgets.h"
@@ -205,6 +206,7 @@ void TApplication::Initialize(std::string_view noDisplay) {
     // Run ends when the main form closes, whatever other window is still up.
     QApplication::setQuitOnLastWindowClosed(false);
     SubstituteWindowFont();
+    vcl::InstallAccessibility();
     vcl::OpenBridge(qtApplication);
     initialized_ = true;
 }

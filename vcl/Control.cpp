@@ -4,9 +4,14 @@
 #include <QWidget>
 
 #include "vcl/Form.h"
+#include "vcl/Label.h"
+#include "vcl/internal/Accessibility.h"
 #include "vcl/internal/QtFont.h"
+#include "vcl/internal/Widgets.h"
 
-TControl::TControl(TForm* form, QWidget* widget) : TComponent(form), widget_(widget) {}
+TControl::TControl(TForm* form, QWidget* widget) : TComponent(form), widget_(widget) {
+    vcl::MarkAsControl(widget_);
+}
 
 TControl::~TControl() {
     delete widget_;
@@ -41,6 +46,10 @@ TFont TControl::Font() const {
 }
 void TControl::SetFont(const TFont& font) {
     widget_->setFont(vcl::ToQFont(font));
+}
+
+void TControl::SetLabelledBy(const TLabel* label) {
+    vcl::SetLabelledBy(widget_, vcl::WidgetOf(label));
 }
 
 void TWinControl::SetTabOrder(int tabOrder) {

@@ -6,6 +6,7 @@
 
 class QWidget;
 class TForm;
+class TLabel;
 
 namespace vcl {
 struct WidgetAccess;
@@ -30,6 +31,10 @@ class TControl : public TComponent {
     // The form's font unless the control was given one of its own.
     TFont Font() const;
     void SetFont(const TFont& font);
+
+    // For assistive technology (a screen reader): the control is named after `label`'s
+    // caption and says that `label` labels it. One label may label several controls.
+    void SetLabelledBy(const TLabel* label);
 
   protected:
     // Takes ownership of `widget`, which must be a child of the form's widget.

@@ -82,8 +82,8 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setIconSize(QSize(16, 16));
-    const std::string& start = vcl::StartFolder();
-    Show(start, vcl::ReadSubFolders(start).value_or(std::vector<std::string>{}));
+    const vcl::FolderListing* start = vcl::StartListing();
+    Show(vcl::StartFolder(), start != nullptr ? start->subFolders : std::vector<std::string>{});
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;

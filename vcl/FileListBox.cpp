@@ -52,8 +52,9 @@ TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
             vcl::Fire(OnDblClick, this);
         }
     });
-    const std::string& start = vcl::StartFolder();
-    Show(start, vcl::ReadFiles(start, mask_).value_or(std::vector<std::string>{}));
+    const vcl::FolderListing* start = vcl::StartListing();
+    Show(vcl::StartFolder(),
+         start != nullptr ? vcl::Matching(start->files, mask_) : std::vector<std::string>{});
 }
 
 TFileListBox::~TFileListBox() = default;

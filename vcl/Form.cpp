@@ -14,6 +14,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/Control.h"
+#include "vcl/internal/Accessibility.h"
 #include "vcl/internal/Dispatch.h"
 #include "vcl/internal/InputEvents.h"
 #include "vcl/internal/QtFont.h"
@@ -88,6 +89,7 @@ class FormWidget : public QWidget {
 }  // namespace
 
 TForm::TForm(TComponent* Owner) : TComponent(Owner), widget_(new FormWidget(this)) {
+    vcl::MarkAsWindow(widget_);
     widget_->setAcceptDrops(true);
     // The window's colour is the platform's button face, as the class library's forms have.
     widget_->setBackgroundRole(QPalette::Button);

@@ -39,6 +39,9 @@ struct TControlSettings {
     int TabOrder = -1;         // windowed controls; -1: outside the tab order
     // OnClick of a button, OnChange of a drive or folder picker; other kinds take none.
     void (Form::*Event)(TObject* Sender) = nullptr;
+    // The label that names the control for a screen reader (TControl::SetLabelledBy); a row
+    // above this one makes it.
+    TLabel* Form::*LabelledBy = nullptr;
 };
 
 // One control, one line of a form's design: `Field` is the form's member that receives it
@@ -181,6 +184,13 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
                     }
                 }
                 vcl::BindEvent(form, *control, settings.Event);
+                if (settings.LabelledBy != nullptr) {
+                    if (form.*settings.LabelledBy == nullptr) {
+                        throw Exception("layout: " + control->Name() +
+                                        " is labelled by a label not made yet");
+                    }
+                    control->SetLabelledBy(form.*settings.LabelledBy);
+                }
                 if (field != nullptr) {
                     form.*field = control;
                 }

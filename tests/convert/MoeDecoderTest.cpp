@@ -138,6 +138,51 @@ TEST(MoeDecoder, AnyPieceBoundaryGivesTheWholeFilesCanvas) {
     }
 }
 
+// Zeros passed over unread (a hole of a sparse file) decode as the same zeros read: in the
+// header, at and around code boundaries and at random places of each file, a stretch of
+// zeros of each length modulo 4, fed by FeedZeros, gives the canvas of the file with those
+// zeros in it. A hole that begins inside a code or the header completes it and leaves the
+// next code where the bytes would.
+TEST(MoeDecoder, ZerosPassedOverDecodeAsZerosRead) {
+    std::mt19937 random(13);
+    std::vector<Bytes> files;
+    for (const DecodeCase& test : Cases()) {
+        if (!test.file.empty()) {
+            files.push_back(test.file);
+        }
+    }
+    Bytes cut = moetest::EncodeMoe(moetest::MakePicture(9, 4, moetest::Texture::Noise, random));
+    cut.resize(cut.size() - 2);
+    files.push_back(cut);
+    auto canvas = std::make_unique<DecodeCanvas>();
+    for (const Bytes& file : files) {
+        std::vector<std::size_t> places;
+        for (std::size_t at = 0; at <= std::min<std::size_t>(file.size(), 12); ++at) {
+            places.push_back(at);
+        }
+        for (int i = 0; i < 6; ++i) {
+            places.push_back(random() % (file.size() + 1));
+        }
+        for (const std::size_t at : places) {
+            for (const std::size_t zeros : {1, 2, 3, 4, 383}) {
+                SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes, " +
+                             std::to_string(zeros) + " zeros at " + std::to_string(at));
+                Bytes withZeros(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+                withZeros.resize(at + zeros);
+                withZeros.insert(withZeros.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                                 file.end());
+                canvas->fill(0);
+                MoeDecoder decoder(*canvas);
+                if (decoder.Feed({file.data(), at}) && decoder.FeedZeros(zeros) &&
+                    decoder.Feed({file.data() + at, file.size() - at})) {
+                    decoder.Finish();
+                }
+                ASSERT_TRUE(Same(*canvas, *Whole(withZeros)));
+            }
+        }
+    }
+}
+
 // Random streams under random headers, odd ones included, with the decoder's fast paths in
 // play (long files, short codes): each decoded whole and in random pieces, compared with the
 // literal rules byte for byte.

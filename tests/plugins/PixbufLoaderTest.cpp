@@ -3,8 +3,12 @@
 // GDK_PIXBUF_MODULE_FILE as GTK programs find an installed one.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -216,6 +220,40 @@ TEST_F(PixbufLoaderTest, TellsTheSizeAndScales) {
     ASSERT_NE(loaded.pixbuf, nullptr) << (loaded.error ? loaded.error->message : "");
     EXPECT_EQ(gdk_pixbuf_get_width(loaded.pixbuf), 50);
     EXPECT_EQ(gdk_pixbuf_get_height(loaded.pixbuf), 25);
+}
+
+// Leaves the process less address space than a picture's canvas, then hands a loader the
+// header of the largest picture; exits 0 when that gave the GError for no memory.
+void LoadWithoutAddressSpace() {
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("moe", &error);
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (loader == nullptr || statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+        std::_Exit(2);
+    }
+    const auto mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit tight = {mapped + (256 << 10), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &tight);
+    const Bytes header = MoeFile(640, 480, {});
+    const bool written = gdk_pixbuf_loader_write(loader, header.data(), header.size(), &error);
+    std::_Exit(!written && error != nullptr && error->domain == GDK_PIXBUF_ERROR &&
+                       error->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY
+                   ? 0
+                   : 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED 1
+#endif
+
+TEST(PixbufLoaderDeathTest, NoMemoryForThePictureGivesAGError) {
+#ifdef SANITIZED
+    GTEST_SKIP() << "the sanitizer needs the address space this test takes away";
+#endif
+    // A fresh process: memory freed by earlier tests would still be there to be taken.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoadWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageIOPlugin>
 #include <QImageReader>
+#include <QPluginLoader>
 #include <random>
 
 #include "convert/BmpFormat.h"
 #include "convert/ConvertFile.h"
+#include "convert/MoeClaim.h"
+#include "convert/MoeReading.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -138,32 +146,60 @@ TEST_F(PluginTest, RefusesWhatIsNoPicture) {
     }
 }
 
-// The name claims a file in any letter case; bytes without a name are claimed by a
-// plausible header only, and other formats' bytes are left to their own readers.
-TEST_F(PluginTest, ClaimsByNameOrByHeader) {
+QByteArray Array(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// What Qt makes of `bytes` given without a name or a format, as from a network or a
+// clipboard: the format it settles on.
+QByteArray FormatOf(const Bytes& bytes) {
+    QByteArray data = Array(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).format();
+}
+
+// Bytes given alone are claimed only when they look like a whole MOE picture: the codes reach
+// exactly the last pixel and the data ends there (a little padding allowed). A header alone
+// is no reason: 4 bytes that read as 1..640 × 1..480 begin many files (UTF-16 text, compiled
+// terminal descriptions). Other formats' bytes keep their readers.
+TEST_F(PluginTest, ClaimsBytesAloneOnlyWhenTheyLookLikeAPicture) {
     std::mt19937 random(12);
-    const Picture picture = MakePicture(21, 13, Texture::Mixed, random);
-    const Bytes file = EncodeMoe(picture);
-    WriteBytes(dir / "UPPER.MOE", file);
-    WriteBytes(dir / "picture.dat", file);
-    WriteBytes(moe, file);
-    ASSERT_TRUE(ConvertFile(moe, bmp).Written());
-    for (const char* name : {"UPPER.MOE", "picture.dat"}) {
-        SCOPED_TRACE(name);
-        QImageReader reader(Name(dir / name));
-        EXPECT_EQ(reader.format(), "moe");
-        EXPECT_EQ(Differences(reader.read(), ReadBytes(bmp)), 0);
+    const Bytes whole = EncodeMoe(MakePicture(21, 13, Texture::Mixed, random));
+    const Bytes largest = EncodeMoe(MakePicture(640, 480, Texture::Noise, random));
+    const auto with = [](Bytes bytes, std::size_t extra, std::uint8_t value) {
+        bytes.insert(bytes.end(), extra, value);
+        return bytes;
+    };
+    Bytes padded = MoeFile(2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3});  // zero runs first
+    Bytes utf16;
+    for (const char c : std::string("abcdefghij klmnopqrst uvwxyz\n")) {
+        utf16.insert(utf16.end(), {static_cast<std::uint8_t>(c), 0});
+    }
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool claimed;
+    } cases[] = {
+        {"a whole picture", whole, true},
+        {"the largest codes of a 640 x 480 picture", largest, true},
+        {"zero runs before the codes", padded, true},
+        {"16 bytes after the picture", with(whole, kMoeClaimSlackBytes, 0xEE), true},
+        {"17 bytes after the picture", with(whole, kMoeClaimSlackBytes + 1, 0), false},
+        {"a picture cut short", Bytes(whole.begin(), whole.end() - 1), false},
+        {"a last code past the picture", MoeFile(3, 1, {5, 1, 2, 3}), false},
+        {"a header and zero runs", MoeFile(3, 1, Bytes(400, 0)), false},
+        {"a megabyte after the picture", with(whole, 1 << 20, 0), false},
+        {"UTF-16 text", utf16, false},
+        {"width 0", MoeFile(0, 5, {5, 1, 2, 3}), false},
+        {"width 700", MoeFile(700, 5, {5, 1, 2, 3}), false},
+        {"2 bytes", {7, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FormatOf(c.bytes) == "moe", c.claimed);
     }
 
-    QByteArray bytes(reinterpret_cast<const char*>(file.data()),
-                     static_cast<qsizetype>(file.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader fromBytes(&buffer);
-    EXPECT_EQ(fromBytes.format(), "moe");
-    EXPECT_EQ(Differences(fromBytes.read(), ReadBytes(bmp)), 0);
-
-    // A PNG and a BMP keep their readers; bytes with an implausible header are not claimed.
     QImage small(3, 2, QImage::Format_RGB32);
     small.fill(qRgb(1, 2, 3));
     for (const char* format : {"png", "bmp"}) {
@@ -178,15 +214,188 @@ TEST_F(PluginTest, ClaimsByNameOrByHeader) {
         EXPECT_EQ(other.format(), format);
         EXPECT_EQ(other.read().pixel(2, 1), qRgb(1, 2, 3));
     }
-    for (const Bytes& bad :
-         {MoeFile(0, 5, {1, 1, 2, 3}), MoeFile(700, 5, {1, 1, 2, 3}), Bytes{7, 0}}) {
-        QByteArray data(reinterpret_cast<const char*>(bad.data()),
-                        static_cast<qsizetype>(bad.size()));
-        QBuffer in(&data);
-        in.open(QIODevice::ReadOnly);
-        QImageReader reader(&in);
-        EXPECT_NE(reader.format(), "moe");
-        EXPECT_TRUE(reader.read().isNull());
+}
+
+// A file named *.moe in any letter case is claimed by its name, whatever it holds, so a
+// broken one fails as a MOE file instead of passing to another reader; the plugin is asked
+// as Qt asks it when it judges a device without a format.
+TEST_F(PluginTest, ClaimsByNameInAnyLetterCase) {
+    QPluginLoader loader(QStringLiteral(QT6_PLUGIN_FILE));
+    auto* plugin = qobject_cast<QImageIOPlugin*>(loader.instance());
+    ASSERT_NE(plugin, nullptr) << loader.errorString().toStdString();
+    const Bytes cut = MoeFile(9, 9, {0x85, 1, 2});
+    for (const auto& [name, claimed] :
+         std::vector<std::pair<std::string, bool>>{{"cut.moe", true},
+                                                   {"CUT.MOE", true},
+                                                   {"Cut.MoE", true},
+                                                   {"cut.moe.txt", false},
+                                                   {"cutmoe", false}}) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir / name, cut);
+        QFile file(Name(dir / name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(plugin->capabilities(&file, QByteArray()).testFlag(QImageIOPlugin::CanRead),
+                  claimed);
+    }
+
+    // Through Qt's reader: a name in capitals reads, and a picture without one too.
+    std::mt19937 random(13);
+    const Bytes file = EncodeMoe(MakePicture(21, 13, Texture::Mixed, random));
+    WriteBytes(dir / "UPPER.MOE", file);
+    WriteBytes(dir / "picture.dat", file);
+    WriteBytes(moe, file);
+    ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+    for (const char* name : {"UPPER.MOE", "picture.dat"}) {
+        SCOPED_TRACE(name);
+        QImageReader reader(Name(dir / name));
+        EXPECT_EQ(reader.format(), "moe");
+        EXPECT_EQ(Differences(reader.read(), ReadBytes(bmp)), 0);
+    }
+}
+
+// A sequential device, as a pipe or a socket is: the picture, then data without end (as far
+// as a test goes: it ends after 256 MiB, so a reader that reads on fails instead of hanging).
+class EndlessDevice : public QIODevice {
+  public:
+    EndlessDevice(Bytes start, std::uint8_t fill) : start_(std::move(start)), fill_(fill) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    std::uint64_t Served() const { return served_; }
+
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        size = std::min<qint64>(size, static_cast<qint64>((std::uint64_t{256} << 20) - served_));
+        for (qint64 i = 0; i < size; ++i, ++served_) {
+            data[i] = static_cast<char>(served_ < start_.size() ? start_[served_] : fill_);
+        }
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    Bytes start_;
+    std::uint8_t fill_;
+    std::uint64_t served_ = 0;
+};
+
+// The device is read in pieces only as far as the picture goes: a picture followed by
+// endless data is read up to its last code, and endless zero runs after a picture's first
+// codes end the reading after kViewerIdleBytes, with the picture as far as it came.
+TEST_F(PluginTest, ReadsADeviceOnlyAsFarAsThePictureGoes) {
+    std::mt19937 random(14);
+    const Bytes whole = EncodeMoe(MakePicture(300, 200, Texture::Noise, random));
+    const Bytes start(whole.begin(), whole.begin() + 20000);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::uint8_t fill;
+        std::uint64_t mostRead;
+    } cases[] = {
+        {"a picture, then junk", whole, 0x81, whole.size() + kMoePieceBytes},
+        {"a start, then zeros", start, 0, start.size() + kViewerIdleBytes + 2 * kMoePieceBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file that reads as the device does: the zeros complete a code that the
+        // start cuts.
+        Bytes file = c.bytes;
+        file.resize(file.size() + 1000, c.fill);
+        WriteBytes(moe, file);
+        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+        EndlessDevice device(c.bytes, c.fill);
+        QImageReader reader(&device, "moe");
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(Differences(image, ReadBytes(bmp)), 0);
+        EXPECT_LE(device.Served(), c.mostRead);
+    }
+}
+
+struct ChildRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs `program` with `args` and QT_PLUGIN_PATH set to `plugins`, its standard output and
+// error collected, and waits for it.
+ChildRun RunWithPlugins(const char* program, const std::vector<std::string>& args,
+                        const std::string& plugins) {
+    std::vector<std::string> environment{"QT_PLUGIN_PATH=" + plugins};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("QT_PLUGIN_PATH=", 0) != 0) {
+            environment.emplace_back(*e);
+        }
+    }
+    std::vector<char*> envp, argv{const_cast<char*>(program)};
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t child = -1;
+    EXPECT_EQ(::posix_spawn(&child, program, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        run.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// A 4 GiB file whose picture is complete after its first kilobytes (the rest a hole), read
+// by a Qt 6 and a Qt 5 program limited to 256 MiB of address space: the picture comes out
+// whole. Without the name, the data is no MOE picture by its content (it goes on for
+// gigabytes after the picture), so no reader claims it, and none runs out of memory.
+TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kSanitized = true;
+#else
+    constexpr bool kSanitized = false;
+#endif
+    if (kSanitized) {
+        GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+    }
+    std::mt19937 random(15);
+    const Bytes file = EncodeMoe(MakePicture(640, 480, Texture::Mixed, random));
+    WriteBytes(moe, file);
+    ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+    WriteBytes(dir / "padded", file);
+    for (const fs::path& path : {moe, dir / "padded"}) {
+        fs::resize_file(path, std::uintmax_t{4} << 30);
+    }
+    std::vector<std::pair<const char*, std::string>> programs{
+        {READ_IMAGE_QT6, PLUGINS_FOLDER "/qt6"}};
+#if defined(READ_IMAGE_QT5)
+    programs.emplace_back(READ_IMAGE_QT5, PLUGINS_FOLDER "/qt5");
+#endif
+    for (const auto& [program, plugins] : programs) {
+        SCOPED_TRACE(program);
+        const fs::path out = dir / "read.bmp";
+        const ChildRun named =
+            RunWithPlugins(program, {"256", moe.string(), out.string()}, plugins);
+        ASSERT_EQ(named.status, 0) << named.out;
+        EXPECT_EQ(named.out, "640x480\n");
+        EXPECT_EQ(Differences(QImage(Name(out)), ReadBytes(bmp)), 0);
+        const ChildRun unnamed =
+            RunWithPlugins(program, {"256", (dir / "padded").string(), out.string()}, plugins);
+        EXPECT_EQ(unnamed.status, 1) << unnamed.out;
     }
 }
 

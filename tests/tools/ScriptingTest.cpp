@@ -360,6 +360,30 @@ for line in open(sys.argv[1], encoding="utf-8"):
               "moe2bmp: a.moe: its output o/a.bmp was replaced by a.b.moe\n");
 }
 
+TEST_F(ScriptingTest, InfoAsJsonIsReadByPython) {
+    WriteBytes(dir / "cut\xff.moe", MoeFile(3, 2, {0x04, 1, 2, 3, 0x83, 4, 5, 6}));
+    const Moe2BmpRun run = Run({"--info", "--json", "cut\xff.moe", "missing.moe"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    WriteBytes(dir / "info.json", Bytes(run.out.begin(), run.out.end()));
+    const std::string script = R"(
+import json, os, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    o = json.loads(line)
+    print(os.fsencode(o["source"]), o["status"], o["reason"] is not None, o["width"],
+          o["height"], o["codes"], o["ends_early"], o["bytes_after"])
+)";
+    WriteBytes(dir / "read.py", Bytes(script.begin(), script.end()));
+    const std::string command = "python3 " + (dir / "read.py").string() + " " +
+                                (dir / "info.json").string() + " > " + (dir / "parsed").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << run.out;
+    const Bytes parsed = ReadBytes(dir / "parsed");
+    EXPECT_EQ(std::string(parsed.begin(), parsed.end()),
+              "b'cut\\xff.moe' converts False 3 2 2 True 0\n"
+              "b'missing.moe' failed True None None None None None\n");
+    EXPECT_FALSE(fs::exists(dir / "cut.bmp"));
+}
+
 std::size_t FilesBelow(const fs::path& folder) {
     std::size_t files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/Application.h"
@@ -81,27 +82,38 @@ TEST(Layout, BuildsTheRowsInOrderIntoTheirFieldsThenRunsOnCreate) {
     EXPECT_EQ(form.log.back(), "GoClick");
 }
 
-TEST(Layout, AnEventOnAKindWithoutEventsIsRefused) {
-    const std::array<TControlLayout<F>, 1> controls = {{
+// An event on a kind that takes none, and a label for a screen reader that a later row makes:
+// refused with the row's name.
+TEST(Layout, RowsThatCannotBeBuiltAreRefused) {
+    using Rows = std::array<TControlLayout<F>, 2>;
+    const Rows eventOnALabel = {{
         {&F::Title, "Title", {0, 0, 1, 1}, {.Event = &F::GoClick}},
+        {&F::Go, "Go", {0, 0, 1, 1}, {}},
     }};
-    const TFormLayout<F> layout = {.Caption = "",
-                                   .Left = 0,
-                                   .Top = 0,
-                                   .ClientWidth = 10,
-                                   .ClientHeight = 10,
-                                   .BorderStyle = bsSizeable,
-                                   .BorderIcons = biSystemMenu,
-                                   .FontName = "ＭＳ Ｐゴシック",
-                                   .FontHeight = -12,
-                                   .OnCreate = nullptr,
-                                   .Controls = controls};
-    SmallForm form(Application);
-    try {
-        LoadLayout(form, layout);
-        ADD_FAILURE() << "no Exception";
-    } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find("Title"), std::string::npos) << e.Message();
+    const Rows labelMadeLater = {{
+        {&F::Go, "Go", {0, 0, 1, 1}, {.LabelledBy = &F::Title}},
+        {&F::Title, "Title", {0, 0, 1, 1}, {}},
+    }};
+    for (const auto& [rows, refused] :
+         {std::pair{&eventOnALabel, "Title"}, std::pair{&labelMadeLater, "Go"}}) {
+        const TFormLayout<F> layout = {.Caption = "",
+                                       .Left = 0,
+                                       .Top = 0,
+                                       .ClientWidth = 10,
+                                       .ClientHeight = 10,
+                                       .BorderStyle = bsSizeable,
+                                       .BorderIcons = biSystemMenu,
+                                       .FontName = "ＭＳ Ｐゴシック",
+                                       .FontHeight = -12,
+                                       .OnCreate = nullptr,
+                                       .Controls = *rows};
+        SmallForm form(Application);
+        try {
+            LoadLayout(form, layout);
+            ADD_FAILURE() << "no Exception for " << refused;
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(refused), std::string::npos) << e.Message();
+        }
     }
 }
 

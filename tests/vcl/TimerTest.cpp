@@ -20,7 +20,10 @@ TEST(Timer, FiresOnTheWindowsThreadWhileEnabledAndNotOnceDisabled) {
     timer.OnTimer = [&](TObject* sender) {
         EXPECT_EQ(sender, &timer);
         firedOn = std::this_thread::get_id();
-        if (++ticks == 3) {
+        // Each phase ends in the handler itself, so a busy machine's late poll cannot see an
+        // extra tick.
+        ++ticks;
+        if (ticks == 3 || ticks == 4) {
             timer.SetEnabled(false);
         }
     };
@@ -31,8 +34,8 @@ TEST(Timer, FiresOnTheWindowsThreadWhileEnabledAndNotOnceDisabled) {
     EXPECT_EQ(firedOn, std::this_thread::get_id());
     // Disabled, it stays quiet while another timer goes on ticking.
     timer.SetEnabled(true);
-    EXPECT_TRUE(vcltest::WaitFor([&] { return ticks == 4; }));
-    timer.SetEnabled(false);
+    EXPECT_TRUE(vcltest::WaitFor([&] { return !timer.Enabled(); }));
+    EXPECT_EQ(ticks, 4);
     TTimer other(Application);
     other.SetInterval(10);
     int otherTicks = 0;

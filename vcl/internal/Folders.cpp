@@ -5,15 +5,19 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "vcl/internal/DriveTable.h"
 #include "vcl/internal/QtText.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +25,15 @@ namespace fs = std::filesystem;
 namespace vcl {
 namespace {
 
-enum class Kind { Folder, File };
+enum class Kind { Folder, File, Other };
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Appends `value` (below 0x110000) in the UTF-8 pattern, whose byte order is the values' order.
 void AppendOrdered(std::string& key, char32_t value) {
@@ -48,9 +60,9 @@ void AppendOrdered(std::string& key, char32_t value) {
 std::string FoldedKey(const std::string& name) {
     std::string key;
     key.reserve(name.size());
-    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+    if (IsAscii(name)) {
         for (const char c : name) {
-            key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            key.push_back(Lower(c));
         }
         return key;
     }
@@ -109,27 +121,55 @@ void SortNames(std::vector<std::string>& names) {
     names = std::move(sorted);
 }
 
-// Whether the folder's entry is of the kind wanted. The type comes with the entry; only links
-// (which count as what they point at; a broken one is neither) and file systems that give no
-// type cost a stat.
-bool IsKind(DIR* folder, const dirent& entry, Kind kind) {
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-        return entry.d_type == (kind == Kind::Folder ? DT_DIR : DT_REG);
+// What a folder's entry is. The type comes with the entry; only links (which count as what
+// they point at; a broken one is neither) and file systems that give no type cost a stat.
+Kind KindOf(DIR* folder, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat status {};
+        if (::fstatat(::dirfd(folder), entry.d_name, &status, 0) != 0) {
+            return Kind::Other;
+        }
+        type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    struct stat status {};
-    if (::fstatat(::dirfd(folder), entry.d_name, &status, 0) != 0) {
-        return false;
-    }
-    return kind == Kind::Folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
+    return type == DT_DIR ? Kind::Folder : type == DT_REG ? Kind::File : Kind::Other;
 }
 
-template <class Keep>
-std::optional<std::vector<std::string>> ReadNames(const std::string& folder, Kind kind, Keep keep) {
+// "*" and "?" over ASCII text, letter case ignored: what fnmatch answers for it, byte by byte.
+bool AsciiMatches(std::string_view name, std::string_view mask) {
+    std::size_t n = 0, m = 0;
+    std::size_t starAt = std::string_view::npos,
+                resumeAt = 0;  // the last "*" and where it took up to
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starAt = m++;
+            resumeAt = n;
+        } else if (m < mask.size() && (mask[m] == '?' || Lower(mask[m]) == Lower(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            m = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+// One pass over the folder: its sub-folders when `subFolders`, its plain files when `files`,
+// only those that match `*mask` when a mask is given (tested before the entry's kind, which
+// may cost a stat).
+std::optional<FolderListing> ReadListing(const std::string& folder, bool subFolders, bool files,
+                                         const std::string* mask) {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
     if (!dir) {
         return std::nullopt;
     }
-    std::vector<std::string> names;
+    FolderListing listing;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -140,12 +180,23 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& folder, Kin
             break;
         }
         // Hidden names, "." and ".." among them, are never listed.
-        if (entry->d_name[0] != '.' && keep(entry->d_name) && IsKind(dir.get(), *entry, kind)) {
-            names.emplace_back(entry->d_name);
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const bool fileWanted = files && (mask == nullptr || MatchesMask(entry->d_name, *mask));
+        if (!fileWanted && !subFolders) {
+            continue;
+        }
+        const Kind kind = KindOf(dir.get(), *entry);
+        if (kind == Kind::Folder && subFolders) {
+            listing.subFolders.emplace_back(entry->d_name);
+        } else if (kind == Kind::File && fileWanted) {
+            listing.files.emplace_back(entry->d_name);
         }
     }
-    SortNames(names);
-    return names;
+    SortNames(listing.subFolders);
+    SortNames(listing.files);
+    return listing;
 }
 
 }  // namespace
@@ -167,14 +218,47 @@ std::string NormalFolder(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> ReadSubFolders(const std::string& folder) {
-    return ReadNames(folder, Kind::Folder, [](const char*) { return true; });
+    std::optional<FolderListing> listing = ReadListing(folder, true, false, nullptr);
+    return listing ? std::optional(std::move(listing->subFolders)) : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> ReadFiles(const std::string& folder,
                                                   const std::string& mask) {
-    return ReadNames(folder, Kind::File, [&mask](const char* name) {
-        return ::fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
-    });
+    std::optional<FolderListing> listing = ReadListing(folder, false, true, &mask);
+    return listing ? std::optional(std::move(listing->files)) : std::nullopt;
+}
+
+const FolderListing* StartListing() {
+    static std::optional<std::pair<std::string, std::optional<FolderListing>>> read;
+    const std::string& start = StartFolder();
+    if (!read || read->first != start) {
+        read.emplace(start, ReadListing(start, true, true, nullptr));
+        // Dropped as the event loop next turns: a later look at the folder reads it afresh.
+        QTimer::singleShot(0, qApp, [] { read.reset(); });
+    }
+    return read->second ? &*read->second : nullptr;
+}
+
+// fnmatch folds the letter case through the locale's wide characters, which costs more than
+// reading the entry; for names and masks of ASCII alone, the common case, AsciiMatches gives
+// its answer.
+bool MatchesMask(const char* name, const std::string& mask) {
+    const std::string_view text(name);
+    if (IsAscii(text) && IsAscii(mask) && mask.find_first_of("[\\") == std::string::npos) {
+        return AsciiMatches(text, mask);
+    }
+    return ::fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& names, const std::string& mask) {
+    std::vector<std::string> matching;
+    matching.reserve(names.size());
+    for (const std::string& name : names) {
+        if (MatchesMask(name.c_str(), mask)) {
+            matching.push_back(name);
+        }
+    }
+    return matching;
 }
 
 std::string CannotEnter(const std::string& folder) {

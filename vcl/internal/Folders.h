@@ -28,6 +28,24 @@ std::optional<std::vector<std::string>> ReadSubFolders(const std::string& folder
 std::optional<std::vector<std::string>> ReadFiles(const std::string& folder,
                                                   const std::string& mask);
 
+// A folder's sub-folders and plain files, each as ReadSubFolders and ReadFiles (mask "*") give.
+struct FolderListing {
+    std::vector<std::string> subFolders;
+    std::vector<std::string> files;
+};
+
+// The start folder (vcl/internal/DriveTable.h) read once for all the pickers that start there
+// while a form is built; nothing when it cannot be read. Kept until the event loop next turns,
+// so a later look at the folder reads it afresh.
+const FolderListing* StartListing();
+
+// Whether the file name `name` matches `mask` ("*" any run of characters, "?" one; letter case
+// ignored), as fnmatch with FNM_CASEFOLD judges it.
+bool MatchesMask(const char* name, const std::string& mask);
+
+// Those of `names` that match `mask`, in their order.
+std::vector<std::string> Matching(const std::vector<std::string>& names, const std::string& mask);
+
 // The message of the Exception raised for a folder that cannot be entered.
 std::string CannotEnter(const std::string& folder);
 
