@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Decoder and single-file conversion speed, each against the floor it cannot beat:
-// a memcpy of one canvas, and writing one BMP-sized file into the same folder; and the
+// a memcpy of one canvas, and writing one BMP-sized file into the same folder; the decoder
+// against a branch-light one written for the comparison (BranchLightDecoder.h); and the
 // shortest-stream encoder's speed against the decoder's on the same picture and its size
 // against the tests' greedy encoder (longest run, else longest copy).
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "BranchLightDecoder.h"
 #include "convert/BmpFormat.h"
 #include "convert/ConvertFile.h"
 #include "convert/MoeDecoder.h"
@@ -106,6 +108,25 @@ void BM_DecodeMoe(benchmark::State& state, Kind kind) {
     CountCodes(state, file);
 }
 
+// The comparison decoder on the same file; its canvas must be the real decoder's.
+void BM_BranchLightDecode(benchmark::State& state, Kind kind) {
+    const moetest::Bytes& file = PictureFile(kind);
+    auto canvas = std::make_unique<DecodeCanvas>();
+    auto real = std::make_unique<DecodeCanvas>();
+    BranchLightDecode(file, *canvas);
+    DecodeMoe(file, *real);
+    if (*canvas != *real) {
+        state.SkipWithError("the comparison decoder paints another canvas");
+        return;
+    }
+    for (auto _ : state) {
+        BranchLightDecode(file, *canvas);
+        benchmark::DoNotOptimize(canvas->data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
+}
+
 void BM_EncodeMoe(benchmark::State& state, Kind kind) {
     const moetest::Picture& picture = BenchPicture(kind);
     const PictureRows rows{static_cast<std::uint32_t>(picture.width),
@@ -180,12 +201,14 @@ const std::pair<const char*, Kind> kKinds[] = {{"runs", Kind::Runs},
                                                {"speckled", Kind::Speckled},
                                                {"small", Kind::Small}};
 
-// The decoder, the encoder and the greedy encoder on each picture, in that order.
+// The decoder, the comparison decoder, the encoder and the greedy encoder on each picture.
 void RegisterPictureBenchmarks() {
     using Function = void (*)(benchmark::State&, Kind);
-    const std::pair<const char*, Function> functions[] = {{"BM_DecodeMoe/", BM_DecodeMoe},
-                                                          {"BM_EncodeMoe/", BM_EncodeMoe},
-                                                          {"BM_GreedyEncode/", BM_GreedyEncode}};
+    const std::pair<const char*, Function> functions[] = {
+        {"BM_DecodeMoe/", BM_DecodeMoe},
+        {"BM_BranchLightDecode/", BM_BranchLightDecode},
+        {"BM_EncodeMoe/", BM_EncodeMoe},
+        {"BM_GreedyEncode/", BM_GreedyEncode}};
     for (const auto& [name, function] : functions) {
         for (const auto& [kindName, kind] : kKinds) {
             benchmark::RegisterBenchmark((std::string(name) + kindName).c_str(), function, kind);
@@ -226,7 +249,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 return;
             }
             const double r = a->second / b->second;
-            std::printf("%-24s %5.2f x %-20s (target <= %.1f): %s\n", name, r, floor, target,
+            std::printf("%-24s %5.2f x %-28s (target <= %.2f): %s\n", name, r, floor, target,
                         r <= target ? "met" : "MISSED");
         };
         ratio("BM_DecodeMoe/runs", "BM_MemcpyFloor", 3.0);
@@ -236,6 +259,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_ConvertFile/mixed", "BM_WriteFloor/large", 1.5);
         ratio("BM_ConvertFile/copies", "BM_WriteFloor/large", 1.5);
         ratio("BM_ConvertFile/small", "BM_WriteFloor/small", 1.5);
+        for (const auto& [kind, ignored] : kKinds) {
+            ratio((std::string("BM_DecodeMoe/") + kind).c_str(),
+                  (std::string("BM_BranchLightDecode/") + kind).c_str(), 1.15);
+        }
         for (const auto& [kind, ignored] : kKinds) {
             const std::string encode = std::string("BM_EncodeMoe/") + kind;
             ratio(encode.c_str(), (std::string("BM_DecodeMoe/") + kind).c_str(), 10.0);

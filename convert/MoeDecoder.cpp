@@ -195,10 +195,12 @@ void Start(Cursor& c, MoeHeader header) {
     // equals.
     const int width = header.SignedWidth();
     const int last = width - 1;
-    c.rowSpan = last >= INT16_MIN
+    c.rowStep = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
+    // A row as wide as the canvas ends where the next one begins: its end moves nothing, so
+    // it is treated as never ending and long codes are not split at row ends.
+    c.rowSpan = last >= INT16_MIN && c.rowStep != 0
                     ? static_cast<std::int64_t>(static_cast<std::uint16_t>(last) + 1) * kPixelBytes
                     : 0;
-    c.rowStep = 3 * (static_cast<std::int64_t>(kCanvasWidth) - width);
     StartRow(c);
 }
 
@@ -294,6 +296,19 @@ const std::uint8_t* DecodeCodes(Cursor& state, const std::uint8_t* pos, const st
             StoreBlock(c.canvas + c.o, pos, 0 - static_cast<std::uint64_t>(copy));
             c.dirtyEnd = c.o + block;
             c.o += count * kPixelBytes;
+            pos += bytes;
+            if (c.o >= c.end) {
+                End(c);
+            }
+            continue;
+        }
+        // A copy inside the row and the canvas (long, or short where no block fits): one
+        // move, nothing else to decide.
+        const auto copyBytes = static_cast<std::int64_t>(bytes - 1);
+        if (copy && c.o + copyBytes < c.rowEnd &&
+            c.o + copyBytes <= static_cast<std::int64_t>(kCanvasBytes)) {
+            std::memcpy(c.canvas + c.o, pos + 1, static_cast<std::size_t>(copyBytes));
+            c.o += copyBytes;
             pos += bytes;
             if (c.o >= c.end) {
                 End(c);

@@ -63,7 +63,7 @@ struct Cursor {
     std::int64_t o = 0;        // the position of the next pixel
     std::int64_t rowEnd = 0;   // where the current row ends
     std::int64_t rowStep = 0;  // the move at a row's end: 3 × (640 - width)
-    std::int64_t rowSpan = 0;  // the bytes of a row's pixels; 0 for a row that never ends
+    std::int64_t rowSpan = 0;  // the bytes of a row's pixels; 0 where a row end moves nothing
     // Below this position a short code may store a whole block past its own pixels: the
     // block stays inside the current row, which the following pixels overwrite. 0 where
     // rows can overlap earlier ones (widths above 640).

@@ -56,6 +56,8 @@ std::string PrepareOutputFolder(const BatchOptions& options, BatchReport& report
             }
         } else if (::mkdir(folder.c_str(), 0777) == 0) {
             report.FolderMade(folder.native());
+        } else if (errno != EEXIST) {
+            return "-o " + QuotedName(folder.native()) + ": " + std::strerror(errno);
         }
     }
     return FolderProblem(folder);
@@ -84,8 +86,11 @@ class Reports {
         look.progress = options.verbosity == Verbosity::Normal && !dryRun && !options.json &&
                         total != 1 && ::isatty(STDERR_FILENO) == 1;
         look.escapes = TerminalTakesEscapes();
-        look.verbose =
-            !options.json && (dryRun || options.verbosity == Verbosity::Verbose) ? stdout : nullptr;
+        // Standard output may be the picture itself: the lines then go with the failures.
+        std::FILE* linesTo = options.outputFile == "-" ? stderr : stdout;
+        look.verbose = !options.json && (dryRun || options.verbosity == Verbosity::Verbose)
+                           ? linesTo
+                           : nullptr;
         look.dryRun = dryRun;
         lines_.emplace(conversion.program, stderr, total, look);
         if (options.json) {

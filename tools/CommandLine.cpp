@@ -252,6 +252,9 @@ std::optional<UsageError> Reading::CheckSingleOutput() const {
     if (options_.outputFolder) {
         return UsageError{*outputFile_ + " and -o DIR cannot be used together"};
     }
+    if (options_.json && options_.outputFile == "-") {
+        return UsageError{*outputFile_ + " and --json cannot be used together"};
+    }
     return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 #include "convert/Utf8.h"
 
@@ -14,8 +16,18 @@ std::string Escaped(unsigned value) {
     return text;
 }
 
-std::string Member(std::string_view key, const std::string& value) {
-    return "\"" + std::string(key) + "\": " + value;
+using Members = std::initializer_list<std::pair<std::string_view, std::string>>;
+
+// {"key": value, ...}; the values are JSON already.
+std::string Object(Members members) {
+    std::string object(1, '{');
+    for (const auto& [key, value] : members) {
+        if (object.size() > 1) {
+            object.append(", ");
+        }
+        object.append(1, '"').append(key).append("\": ").append(value);
+    }
+    return object.append("}");
 }
 
 constexpr const char* kNull = "null";
@@ -51,38 +63,46 @@ JsonReport::JsonReport(std::FILE* stream, const FileConversion& conversion, Batc
 
 void JsonReport::Failed(std::string_view source, std::string_view reason) {
     lines_.Failed(source, reason);
-    Object(Member("source", JsonName(source)) + ", " + Member("output", kNull) + ", " +
-           Member("status", "\"failed\"") + ", " + Member("reason", JsonName(reason)) + ", " +
-           Member("width", kNull) + ", " + Member("height", kNull));
+    Line(Object({{"source", JsonName(source)},
+                 {"output", kNull},
+                 {"status", "\"failed\""},
+                 {"reason", JsonName(reason)},
+                 {"width", kNull},
+                 {"height", kNull}}));
 }
 
 void JsonReport::Replaced(std::string_view earlier, std::string_view output,
                           std::string_view later) {
     lines_.Replaced(earlier, output, later);
-    Object(Member("source", JsonName(earlier)) + ", " + Member("output", JsonName(output)) + ", " +
-           Member("status", "\"replaced-by\"") + ", " +
-           Member("reason", JsonName("its output was replaced by a later file's")) + ", " +
-           Member("by", JsonName(later)) + ", " + Member("width", kNull) + ", " +
-           Member("height", kNull));
+    Line(Object({{"source", JsonName(earlier)},
+                 {"output", JsonName(output)},
+                 {"status", "\"replaced-by\""},
+                 {"reason", JsonName("its output was replaced by a later file's")},
+                 {"by", JsonName(later)},
+                 {"width", kNull},
+                 {"height", kNull}}));
 }
 
 void JsonReport::Written(std::string_view source, std::string_view destination) {
     lines_.Written(source, destination);
     const std::optional<PictureSize> size =
         dryRun_ ? std::nullopt : conversion_.pictureSize(std::string(source));
-    Object(Member("source", JsonName(source)) + ", " + Member("output", JsonName(destination)) +
-           ", " + Member("status", dryRun_ ? "\"planned\"" : "\"written\"") + ", " +
-           Member("reason", kNull) + ", " +
-           Member("width", size ? std::to_string(size->width) : kNull) + ", " +
-           Member("height", size ? std::to_string(size->height) : kNull));
+    Line(Object({{"source", JsonName(source)},
+                 {"output", JsonName(destination)},
+                 {"status", dryRun_ ? "\"planned\"" : "\"written\""},
+                 {"reason", kNull},
+                 {"width", size ? std::to_string(size->width) : kNull},
+                 {"height", size ? std::to_string(size->height) : kNull}}));
 }
 
 void JsonReport::Kept(std::string_view source, std::string_view destination) {
     lines_.Kept(source, destination);
-    Object(Member("source", JsonName(source)) + ", " + Member("output", JsonName(destination)) +
-           ", " + Member("status", "\"skipped\"") + ", " +
-           Member("reason", JsonName("exists, left alone")) + ", " + Member("width", kNull) + ", " +
-           Member("height", kNull));
+    Line(Object({{"source", JsonName(source)},
+                 {"output", JsonName(destination)},
+                 {"status", "\"skipped\""},
+                 {"reason", JsonName("exists, left alone")},
+                 {"width", kNull},
+                 {"height", kNull}}));
 }
 
 void JsonReport::FolderMade(std::string_view folder) {
@@ -95,13 +115,13 @@ void JsonReport::Progress(std::size_t finished) {
 
 void JsonReport::Finish(const BatchSummary& summary) {
     lines_.Finish(summary);
-    Object(Member("summary", "{" + Member("converted", std::to_string(summary.converted)) + ", " +
-                                 Member("failed", std::to_string(summary.failed)) + ", " +
-                                 Member("left_alone", std::to_string(summary.leftAlone)) + "}"));
+    Line(Object({{"summary", Object({{"converted", std::to_string(summary.converted)},
+                                     {"failed", std::to_string(summary.failed)},
+                                     {"left_alone", std::to_string(summary.leftAlone)}})}}));
     std::fflush(stream_);
 }
 
-void JsonReport::Object(const std::string& members) {
-    const std::string line = "{" + members + "}\n";
-    std::fwrite(line.data(), 1, line.size(), stream_);
+void JsonReport::Line(std::string object) {
+    object += '\n';
+    std::fwrite(object.data(), 1, object.size(), stream_);
 }

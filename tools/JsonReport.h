@@ -37,7 +37,7 @@ class JsonReport : public BatchReport {
     void Finish(const BatchSummary& summary) override;
 
   private:
-    void Object(const std::string& members);
+    void Line(std::string object);
 
     std::FILE* stream_;
     const FileConversion& conversion_;

@@ -3,10 +3,13 @@
 // freedesktop thumbnailer convention (share/thumbnailers/moe.thumbnailer names it).
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "PngFile.h"
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
+#include "convert/ReplaceFile.h"
 #include "convert/platform/StandardDescriptors.h"
 
 namespace {
@@ -29,19 +33,10 @@ constexpr int kUsageError = 2;
 
 constexpr const char* kUsage =
     "Usage: moe-thumbnailer -s SIZE INPUT OUTPUT\n"
-    "Writes a PNG picture of the MOE file INPUT (a path or a file:// URI) to OUTPUT, no\n"
-    "larger than SIZE pixels on its longer side; a smaller picture keeps its size.\n";
-
-// The temporary file while it exists, for the signal handler to remove.
-char g_temporary[4096] = {};
-
-extern "C" void RemoveTemporaryAndDie(int signal) {
-    if (g_temporary[0] != '\0') {
-        ::unlink(g_temporary);
-    }
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
+    "Writes a PNG picture of the MOE file INPUT (a path or a file: URI) to OUTPUT, no\n"
+    "larger than SIZE pixels on its longer side; a smaller picture keeps its size.\n"
+    "URIs of other schemes are refused; a relative path that begins like one (\"a:b.moe\")\n"
+    "is written \"./a:b.moe\".\n";
 
 int Fail(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "moe-thumbnailer: %s: %s\n", QuotedName(name).c_str(), reason.c_str());
@@ -53,12 +48,29 @@ int Misuse(const char* problem) {
     return kUsageError;
 }
 
-// A file:// URI (as %u gives it) becomes its path: "file://" and an empty host or
-// "localhost", then the path with its %XX escapes undone. Anything not a URI is a path.
+// Whether `argument` begins with a URI scheme and its colon ("file:", "sftp:", ...).
+bool HasScheme(const std::string& argument) {
+    const std::string::size_type colon = argument.find(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(argument[0]))) {
+        return false;
+    }
+    return std::all_of(
+        argument.begin(), argument.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        });
+}
+
+// A file: URI (as %u gives it) becomes its path: "file:", then "//" with an empty host or
+// "localhost" or no authority at all, then the path with its %XX escapes undone. Anything
+// without a scheme is a path; a URI of another scheme names no local file.
 bool ToPath(const std::string& argument, std::string& path) {
-    if (argument.compare(0, 5, "file:") != 0) {
+    if (!HasScheme(argument)) {
         path = argument;
         return true;
+    }
+    if (strncasecmp(argument.c_str(), "file:", 5) != 0) {
+        return false;
     }
     std::string rest = argument.substr(5);
     if (rest.compare(0, 2, "//") == 0) {
@@ -173,24 +185,6 @@ void ScaleDown(MoePicture& picture, int width, int height) {
     }
 }
 
-// Writes all of `bytes`; false with errno set when the disk refuses them.
-bool WriteAll(int fd, const PngBytes& png) {
-    const std::uint8_t* data = png.data.get();
-    std::size_t left = png.size;
-    while (left > 0) {
-        const ssize_t done = ::write(fd, data, left);
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += done;
-        left -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 // An empty file at `output` was made by the caller to receive the thumbnail (tumbler makes
 // one and reads it back through the descriptor it keeps, so it must be filled, not replaced);
 // a failure leaves it empty.
@@ -199,7 +193,15 @@ int FillEmptyFile(const PngBytes& png, const std::string& output) {
     if (fd < 0) {
         return Fail(output, std::strerror(errno));
     }
-    int error = WriteAll(fd, png) ? 0 : errno;
+    int error = 0;
+    for (std::size_t done = 0; done < png.size && error == 0;) {
+        const ssize_t n = ::write(fd, png.data.get() + done, png.size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            error = n == 0 ? EIO : errno;
+        }
+    }
     if (error != 0 && ::ftruncate(fd, 0) != 0) {
         error = errno;
     }
@@ -209,59 +211,25 @@ int FillEmptyFile(const PngBytes& png, const std::string& output) {
     return error == 0 ? kSuccess : Fail(output, std::strerror(error));
 }
 
-// Anywhere else, the PNG file is written next to `output` and then put in its place: a
-// failure leaves nothing behind and a file there unchanged.
-int ReplaceFile(const PngBytes& png, const std::string& output) {
-    const std::string::size_type slash = output.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
-    const std::string pattern = folder + ".moe-thumbnailer-XXXXXX";
-    if (pattern.size() >= sizeof g_temporary) {
-        return Fail(output, std::strerror(ENAMETOOLONG));
-    }
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    std::memcpy(g_temporary, pattern.c_str(), pattern.size() + 1);
-    const int fd = ::mkostemp(g_temporary, O_CLOEXEC);
-    const int openError = errno;
-    if (fd < 0) {
-        g_temporary[0] = '\0';
-    }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (fd < 0) {
-        return Fail(output, std::strerror(openError));
-    }
-
-    // Any new file gets 0666 less the umask; mkostemp made this one 0600.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    if (error == 0 && !WriteAll(fd, png)) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(g_temporary, output.c_str()) != 0) {
-        error = errno;
-    }
-    sigprocmask(SIG_BLOCK, &all, &before);
-    if (error != 0) {
-        ::unlink(g_temporary);
-    }
-    g_temporary[0] = '\0';
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return error == 0 ? kSuccess : Fail(output, std::strerror(error));
-}
-
 // The PNG file is made in memory first, so a picture that cannot be made touches no file.
+// Anywhere but in the caller's empty file it replaces OUTPUT as every output of the project
+// does (ReplaceFile: complete or absent, nothing left behind); the signals that end the
+// program wait until that is settled.
 int WritePng(const PngBytes& png, const std::string& output) {
     struct stat info {};
     if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         return FillEmptyFile(png, output);
     }
-    return ReplaceFile(png, output);
+    sigset_t endings, before;
+    sigemptyset(&endings);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&endings, s);
+    }
+    sigprocmask(SIG_BLOCK, &endings, &before);
+    iovec piece{png.data.get(), png.size};
+    const ConvertResult written = ReplaceFile(output, std::span(&piece, 1));
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return written.Written() ? kSuccess : Fail(output, Describe(written));
 }
 
 }  // namespace
@@ -271,15 +239,25 @@ int main(int argc, char** argv) {
         return kFailed;
     }
     ::signal(SIGPIPE, SIG_IGN);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-        ::signal(s, RemoveTemporaryAndDie);
-    }
 
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? kSuccess : kFailed;
+        }
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            return Misuse(("unknown option '" + std::string(argv[i]) + "'").c_str());
+        }
+    }
     int limit = 0;
     int option;
+    ::opterr = 0;  // one line of our own for a wrong option, not getopt's besides
     while ((option = ::getopt(argc, argv, "s:")) != -1) {
-        if (option != 's') {
-            return Misuse("unknown option");
+        if (option == '?') {
+            return Misuse(optopt == 's' ? "-s needs a SIZE"
+                                        : ("unknown option '-" +
+                                           std::string(1, static_cast<char>(optopt)) + "'")
+                                              .c_str());
         }
         char* end = nullptr;
         errno = 0;

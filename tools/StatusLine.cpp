@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "StatusLine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "QuotedName.h"
@@ -97,7 +98,11 @@ void StatusLine::Draw() {
     std::string text = program_ + ": " + std::to_string(finished_);
     if (total_ > 0) {
         drawnPercent_ = finished_ * 100 / total_;
-        text += "/" + std::to_string(total_) + " files (" + std::to_string(drawnPercent_) + "%)";
+        text.append("/")
+            .append(std::to_string(total_))
+            .append(" files (")
+            .append(std::to_string(drawnPercent_))
+            .append("%)");
     } else {
         text += " files";
     }
@@ -117,7 +122,9 @@ void StatusLine::Draw() {
 
 void StatusLine::Erase() {
     if (drawn_) {
-        Print(stream_, look_.escapes ? "\r\033[K" : "\r" + std::string(drawnLength_, ' ') + "\r");
+        std::string blank(1, '\r');
+        blank.append(drawnLength_, ' ').append("\r");
+        Print(stream_, look_.escapes ? "\r\033[K" : blank);
         std::fflush(stream_);
         drawn_ = false;
         drawnLength_ = 0;

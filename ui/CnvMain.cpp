@@ -134,6 +134,9 @@ void TMainWindow::SrcDriveChange(TObject*) {
 void TMainWindow::SrcFoldChange(TObject*) {
     FileList->SetDirectory(SrcFold->Directory());
     SrcLabel->SetCaption(FileList->Directory());
+    // A volume mounted below the folder is entered as a sub-folder; the drive box then shows
+    // it, as if it had been picked there, and leads back up by picking the drive before.
+    SrcDrive->SetDrive(SrcFold->Drive());
 }
 
 void TMainWindow::DstDriveChange(TObject*) {
@@ -143,6 +146,7 @@ void TMainWindow::DstDriveChange(TObject*) {
 
 void TMainWindow::DstFoldChange(TObject*) {
     DstLabel->SetCaption(DstFold->Directory());
+    DstDrive->SetDrive(DstFold->Drive());  // as on the source side
 }
 
 void TMainWindow::VerInfoButtonClick(TObject*) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "vcl/Drives.h"
 
+#include <QFile>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -12,20 +15,35 @@
 #include "vcl/internal/DriveTable.h"
 #include "vcl/internal/Folders.h"
 #include "vcl/internal/QtText.h"
+#include "vcl/internal/Volumes.h"
 
 namespace {
 
 class MountedVolumes : public TDriveSource {
   public:
+    // The volumes the user recognises (vcl/internal/Volumes.h), each named by its label, else
+    // its device. Without the kernel's table of mounts, the root alone.
     std::vector<TDrive> Drives() const override {
         std::vector<TDrive> drives;
-        for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        std::ifstream table("/proc/self/mountinfo");
+        const char* home = std::getenv("HOME");
+        std::string line;
+        while (std::getline(table, line)) {
+            const std::optional<vcl::Mount> mount = vcl::ParseMountLine(line);
+            if (!mount || !vcl::IsUserVolume(*mount, home != nullptr ? home : "")) {
+                continue;
+            }
+            const QStorageInfo volume(
+                QFile::decodeName(QByteArray::fromStdString(mount->mountPoint)));
             if (!volume.isValid() || !volume.isReady()) {
                 continue;
             }
-            const QString label =
-                volume.name().isEmpty() ? QString::fromLocal8Bit(volume.device()) : volume.name();
-            drives.push_back({vcl::ToStdString(volume.rootPath()), vcl::ToStdString(label)});
+            const std::string label =
+                volume.name().isEmpty() ? mount->source : vcl::ToStdString(volume.name());
+            drives.push_back({mount->mountPoint, label});
+        }
+        if (drives.empty()) {
+            drives.push_back({"/", "/"});
         }
         return drives;
     }

@@ -31,11 +31,11 @@ class LabelWidget : public QLabel {
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QFont drawn = vcl::CellFont(font());
-        painter.setFont(drawn);
+        const vcl::TextLine line = vcl::LineOf(font());
+        painter.setFont(line.font);
         // The style puts the top of the font's own line at the box's top.
         QRect box = contentsRect();
-        box.setTop(box.top() + vcl::LineOf(drawn).baseline - QFontMetrics(drawn).ascent());
+        box.setTop(box.top() + line.baseline - QFontMetrics(line.font).ascent());
         style()->drawItemText(&painter, box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                               palette(), isEnabled(), text(), foregroundRole());
     }
@@ -73,6 +73,6 @@ void TLabel::FitText() {
         return;
     }
     auto* label = static_cast<QLabel*>(vcl::WidgetOf(this));
-    const QFont drawn = vcl::CellFont(label->font());
-    label->resize(QFontMetrics(drawn).horizontalAdvance(label->text()), vcl::LineOf(drawn).height);
+    const vcl::TextLine line = vcl::LineOf(label->font());
+    label->resize(QFontMetrics(line.font).horizontalAdvance(label->text()), line.height);
 }

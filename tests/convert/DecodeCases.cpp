@@ -53,6 +53,22 @@ std::vector<DecodeCase> Cases() {
                      e.Put(1920, B);
                      e.Put(1923, B);
                  }});
+    // A row exactly one block wide: a short code that ends the row must end it (and the
+    // picture) like any other, so the code after it is never read.
+    c.push_back({"16x1 copy fills the row, the next code is never read",
+                 StreamBuilder().Copy(16, 1).Run(1, B).File(16, 1), [](Canvas& e) {
+                     for (int i = 0; i < 16; ++i)
+                         e.Put(3 * i, P(1 + i));
+                 }});
+    c.push_back({"16x1 run fills the row, the next code is never read",
+                 StreamBuilder().Run(16, A).Copy(16, 1).File(16, 1),
+                 [](Canvas& e) { e.Fill(0, 48, A); }});
+    c.push_back({"16x2 short codes end each row where it ends",
+                 StreamBuilder().Run(16, A).Copy(16, 1).Run(3, B).File(16, 2), [](Canvas& e) {
+                     e.Fill(0, 48, A);
+                     for (int i = 0; i < 16; ++i)
+                         e.Put(1920 + 3 * i, P(1 + i));
+                 }});
     c.push_back({"code after the picture's end is never read",
                  StreamBuilder().Run(2, A).Run(5, B).File(2, 1),
                  [](Canvas& e) { e.Fill(0, 6, A); }});

@@ -55,6 +55,25 @@ class ScriptingTest : public ::testing::Test {
         return RunMoe2Bmp(args, dir.Path(), Stderr::File, beforeExec);
     }
 
+    // A command line and what it must give.
+    struct Expected {
+        Args args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    // Runs each case, then checks that `unchanged` holds.
+    void ExpectRuns(const std::vector<Expected>& cases, const std::function<void()>& unchanged) {
+        for (const Expected& c : cases) {
+            SCOPED_TRACE(::testing::PrintToString(c.args));
+            const Moe2BmpRun run = Run(c.args);
+            EXPECT_EQ(run.status, c.status);
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, c.err);
+            unchanged();
+        }
+    }
+
     TempDir dir;
     TempDir reference;
 };
@@ -127,6 +146,12 @@ TEST_F(ScriptingTest, OneFileThroughStandardInputAndOutput) {
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.bin", "a.moe", "game"}));
 
+    // With the picture on standard output, -v's lines go to standard error.
+    Moe2BmpRun verbose = Run({"-v", "--stdout", "a.moe"});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_TRUE(Bytes(verbose.out.begin(), verbose.out.end()) == bmp);
+    EXPECT_EQ(verbose.err, "a.moe -> -\n1 converted, 0 failed, 0 left alone\n");
+
     // Standard input that is no picture fails as a file would, and writes nothing.
     WriteBytes(dir / "short", {1, 2});
     const Moe2BmpRun run = Run({"-", "--stdout"}, StdinFrom(dir / "short"));
@@ -151,6 +176,7 @@ TEST_F(ScriptingTest, StandardStreamsAreRefusedWhereTheyCannotWork) {
          "--info writes nothing: it takes no -o, --output-file, --stdout or -n"},
         {{"--info", "--dry-run", "a.moe"}, "--info and --dry-run cannot be used together"},
         {{"--name=last", "a.moe"}, "--name needs first-dot or full, not 'last'"},
+        {{"--json", "--stdout", "a.moe"}, "--stdout and --json cannot be used together"},
     };
     for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -188,35 +214,36 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
     const Bytes zeroRun = {0x00, 9, 9, 9, 0x04, 1, 2, 3, 0x82, 4, 5, 6, 7, 8, 9};
     WriteBytes(dir / "zero.moe", MoeFile(3, 2, zeroRun));
     WriteBytes(dir / "wide.moe", MoeFile(641, 1, codes));
-    const auto before = dir.Names();
-
-    struct Case {
-        Args args;
-        int status;
-        std::string out;
-    };
-    const Case cases[] = {
-        {{"--info", "whole.moe", "padded.moe", "cut.moe", "zero.moe"},
-         0,
-         "whole.moe: 3 x 2, 2 codes, complete: converts\n"
-         "padded.moe: 3 x 2, 2 codes, complete, 5 bytes after the picture: converts\n"
-         "cut.moe: 3 x 2, 2 codes, ends early: converts\n"
-         "zero.moe: 3 x 2, 3 codes, complete: converts\n"},
-        {{"--info", "wide.moe", "missing.moe", "whole.moe"},
-         1,
-         "wide.moe: not a MOE picture of 1x1 to 640x480 pixels\n"
-         "missing.moe: cannot open the file: No such file or directory\n"
-         "whole.moe: 3 x 2, 2 codes, complete: converts\n"},
-        {{"--info", "-r", "game"}, 0, "game/b.moe: 7 x 5, "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        const Moe2BmpRun run = Run(c.args);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
-        EXPECT_EQ(dir.Names(), before);
+    fs::create_directory(dir / "tree");
+    for (const char* name : {"tree/whole.moe", "tree/.hidden.moe"}) {
+        fs::copy_file(dir / "whole.moe", dir / name);
     }
+    const auto before = dir.Names();
+    ExpectRuns(
+        {
+            {{"--info", "whole.moe", "padded.moe", "cut.moe", "zero.moe"},
+             0,
+             "whole.moe: 3 x 2, 2 codes, complete: converts\n"
+             "padded.moe: 3 x 2, 2 codes, complete, 5 bytes after the picture: converts\n"
+             "cut.moe: 3 x 2, 2 codes, ends early: converts\n"
+             "zero.moe: 3 x 2, 3 codes, complete: converts\n",
+             ""},
+            {{"--info", "wide.moe", "missing.moe", "whole.moe"},
+             1,
+             "wide.moe: not a MOE picture of 1x1 to 640x480 pixels\n"
+             "missing.moe: cannot open the file: No such file or directory\n"
+             "whole.moe: 3 x 2, 2 codes, complete: converts\n",
+             ""},
+            {{"--info", "-r", "tree"},
+             0,
+             "tree/whole.moe: 3 x 2, 2 codes, complete: converts\n",
+             ""},
+        },
+        [&] {
+            EXPECT_EQ(dir.Names(), before);
+            EXPECT_EQ(NamesIn(dir / "tree"),
+                      (std::vector<std::string>{".hidden.moe", "whole.moe"}));
+        });
 }
 
 TEST_F(ScriptingTest, DryRunPrintsThePlanAndTouchesNothing) {
@@ -225,39 +252,29 @@ TEST_F(ScriptingTest, DryRunPrintsThePlanAndTouchesNothing) {
     fs::create_directory(dir / "kept");
     WriteBytes(dir / "kept/b.bmp", {1});
     const auto before = dir.Names();
-    struct Case {
-        Args args;
-        int status;
-        std::string out;
-        std::string err;
-    };
-    const Case cases[] = {
-        {{"--dry-run", "-r", "-o", "out", "game"},
-         1,
-         "make folder out\n"
-         "game/b.moe -> out/b.bmp\n"
-         "game/b.x.moe -> out/b.bmp\n"
-         "make folder out/ev\n"
-         "game/ev/c.moe -> out/ev/c.bmp\n"
-         "2 to convert, 1 to fail, 0 to leave alone (dry run)\n",
-         "moe2bmp: game/b.moe: its output out/b.bmp would be replaced by game/b.x.moe\n"},
-        {{"--dry-run", "--name=full", "-n", "-o", "kept", "game/b.moe", "game/b.x.moe"},
-         0,
-         "game/b.moe -> kept/b.bmp (exists, left alone)\n"
-         "game/b.x.moe -> kept/b.x.bmp\n"
-         "1 to convert, 0 to fail, 1 to leave alone (dry run)\n",
-         ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.args));
-        const Moe2BmpRun run = Run(c.args);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(dir.Names(), before);
-        EXPECT_EQ(NamesIn(dir / "kept"), (std::vector<std::string>{"b.bmp"}));
-        EXPECT_EQ(NamesIn(dir / "game"), (std::vector<std::string>{"b.moe", "b.x.moe", "ev"}));
-    }
+    ExpectRuns(
+        {
+            {{"--dry-run", "-r", "-o", "out", "game"},
+             1,
+             "make folder out\n"
+             "game/b.moe -> out/b.bmp\n"
+             "game/b.x.moe -> out/b.bmp\n"
+             "make folder out/ev\n"
+             "game/ev/c.moe -> out/ev/c.bmp\n"
+             "2 to convert, 1 to fail, 0 to leave alone (dry run)\n",
+             "moe2bmp: game/b.moe: its output out/b.bmp would be replaced by game/b.x.moe\n"},
+            {{"--dry-run", "--name=full", "-n", "-o", "kept", "game/b.moe", "game/b.x.moe"},
+             0,
+             "game/b.moe -> kept/b.bmp (exists, left alone)\n"
+             "game/b.x.moe -> kept/b.x.bmp\n"
+             "1 to convert, 0 to fail, 1 to leave alone (dry run)\n",
+             ""},
+        },
+        [&] {
+            EXPECT_EQ(dir.Names(), before);
+            EXPECT_EQ(NamesIn(dir / "kept"), (std::vector<std::string>{"b.bmp"}));
+            EXPECT_EQ(NamesIn(dir / "game"), (std::vector<std::string>{"b.moe", "b.x.moe", "ev"}));
+        });
 }
 
 TEST_F(ScriptingTest, TheNameRuleKeepsTheFirstDotOrTheFullName) {

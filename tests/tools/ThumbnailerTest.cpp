@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace moetest;
@@ -22,33 +21,54 @@ namespace fs = std::filesystem;
 
 struct ThumbnailerRun {
     int status = -1;
-    std::string err;
+    std::string out, err;
 };
 
+// How the thumbnailer is started besides its arguments.
+struct Start {
+    std::string folder;                    // its working folder, if not ours
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // bytes a file it writes may hold
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
 // Runs the built thumbnailer with `args` and waits for it.
-ThumbnailerRun RunThumbnailer(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    EXPECT_EQ(::pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+ThumbnailerRun RunThumbnailer(const std::vector<std::string>& args, const Start& start = {}) {
+    int out[2], err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
     std::vector<char*> argv{const_cast<char*>(MOE_THUMBNAILER_PATH)};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    pid_t child = -1;
-    EXPECT_EQ(::posix_spawn(&child, MOE_THUMBNAILER_PATH, &actions, nullptr, argv.data(), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    ThumbnailerRun run;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        run.err.append(buffer, static_cast<std::size_t>(got));
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        // A write past the limit then fails with EFBIG instead of ending the process.
+        const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
+        ::signal(SIGXFSZ, SIG_IGN);
+        if (::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
+            ::setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+            (!start.folder.empty() && ::chdir(start.folder.c_str()) != 0)) {
+            ::_exit(126);
+        }
+        ::execv(MOE_THUMBNAILER_PATH, argv.data());
+        ::_exit(127);
     }
-    ::close(pipeFds[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ThumbnailerRun run;
+    run.err = ReadAll(err[0]);
+    run.out = ReadAll(out[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -133,6 +153,47 @@ TEST_F(ThumbnailerTest, TakesAFileUri) {
     EXPECT_EQ(ReadBytes(dir / "a.png"), ReadBytes(dir / "b.png"));
 }
 
+// Only file: URIs and plain paths name files. A URI of another scheme is refused even where
+// a relative path of its spelling exists ("sftp://host/x.moe" is not ./sftp:/host/x.moe); a
+// relative path that begins like a URI is written with "./".
+TEST_F(ThumbnailerTest, RefusesUrisOfOtherSchemes) {
+    std::mt19937 random(10);
+    const Bytes file = EncodeMoe(MakePicture(8, 8, Texture::Mixed, random));
+    fs::create_directories(dir / "sftp:" / "host");
+    WriteBytes(dir / "sftp:" / "host" / "x.moe", file);
+    WriteBytes(dir / "a:b.moe", file);
+    WriteBytes(dir / "plain.moe", file);
+    const std::string absolute = (dir / "plain.moe").string();
+    const struct {
+        std::string input;
+        int status;
+    } cases[] = {
+        {"sftp://host/x.moe", 1},
+        {"SFTP://host/x.moe", 1},
+        {"smb://host/x.moe", 1},
+        {"a:b.moe", 1},
+        {"./a:b.moe", 0},
+        {"sftp:/host/x.moe", 1},
+        {"./sftp:/host/x.moe", 0},
+        {"plain.moe", 0},
+        {absolute, 0},
+        {"file://" + absolute, 0},
+        {"FILE://localhost" + absolute, 0},
+        {"file:" + absolute, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        fs::remove(dir / "out.png");
+        const ThumbnailerRun run =
+            RunThumbnailer({"-s", "8", c.input, (dir / "out.png").string()}, {dir.Path().string()});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(fs::exists(dir / "out.png"), c.status == 0);
+        if (c.status == 1) {
+            EXPECT_NE(run.err.find("not a local file URI"), std::string::npos) << run.err;
+        }
+    }
+}
+
 // A file that gives no picture: exit status 1, one line naming the file and the reason, no
 // file written and none left behind, an existing output untouched.
 TEST_F(ThumbnailerTest, BadFilesLeaveNothing) {
@@ -203,6 +264,72 @@ TEST_F(ThumbnailerTest, FillsTheCallersEmptyFile) {
     EXPECT_EQ(read, ReadBytes(png));
     EXPECT_EQ(LoadPng(png).size(), QSize(30, 20));
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"bad.moe", "p.moe", "p.png"}));
+}
+
+// An OUTPUT file that is not empty is replaced, not written over: a larger one leaves no
+// bytes of its own after the PNG's last chunk, and its permission bits stay.
+TEST_F(ThumbnailerTest, ReplacesALargerFileWhole) {
+    std::mt19937 random(11);
+    WriteBytes(moe, EncodeMoe(MakePicture(30, 20, Texture::Noise, random)));
+    WriteBytes(png, Bytes(200000, 'j'));
+    fs::permissions(png, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const ThumbnailerRun run = RunThumbnailer({"-s", "64", moe.string(), png.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes written = ReadBytes(png);
+    const Bytes iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    ASSERT_GE(written.size(), iend.size());
+    EXPECT_TRUE(std::equal(iend.begin(), iend.end(), written.end() - 12))
+        << written.size() << " bytes, not ending with the IEND chunk";
+    EXPECT_EQ(LoadPng(png).size(), QSize(30, 20));
+    EXPECT_EQ(fs::status(png).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"p.moe", "p.png"}));
+}
+
+// A disk that takes fewer bytes than the PNG needs (a limit on the size of files it writes):
+// status 1 with the system's reason, no temporary file left in the folder, an existing file
+// as it was, and the caller's empty file still empty.
+TEST_F(ThumbnailerTest, AFailedWriteLeavesNothingBehind) {
+    std::mt19937 random(12);
+    WriteBytes(moe, EncodeMoe(MakePicture(200, 150, Texture::Noise, random)));
+    const Start small{"", 1000};
+    for (const std::string target : {"new.png", "kept.png", "empty.png"}) {
+        SCOPED_TRACE(target);
+        const TempDir out;
+        const Bytes before = target == "kept.png" ? Bytes{'o', 'l', 'd'} : Bytes{};
+        if (target != "new.png") {
+            WriteBytes(out / target, before);
+        }
+        const ThumbnailerRun run =
+            RunThumbnailer({"-s", "128", moe.string(), (out / target).string()}, small);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::strerror(EFBIG)), std::string::npos) << run.err;
+        EXPECT_EQ(NamesIn(out.Path()), target == "new.png" ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{target});
+        if (target != "new.png") {
+            EXPECT_EQ(ReadBytes(out / target), before);
+        }
+    }
+}
+
+// --help and -h: the usage on standard output, status 0. A wrong option: one line saying
+// which, then the usage, on standard error.
+TEST_F(ThumbnailerTest, HelpIsStatus0OnStandardOutput) {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const ThumbnailerRun run = RunThumbnailer({help});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("Usage: moe-thumbnailer -s SIZE INPUT OUTPUT\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    for (const std::string& option : {std::string("-x"), std::string("--size")}) {
+        SCOPED_TRACE(option);
+        const ThumbnailerRun run = RunThumbnailer({option, moe.string(), png.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("moe-thumbnailer: unknown option '" + option + "'\nUsage:", 0), 0u)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST_F(ThumbnailerTest, MisuseIsStatus2) {

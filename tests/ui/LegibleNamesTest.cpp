@@ -2,9 +2,12 @@
 // Names as the window shows them: every glyph whole inside its list row or label, at the
 // design's sizes, underscores and descenders included.
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,23 +68,43 @@ int InkCount(const QImage& image, const QRect& box, QRgb background) {
     return count;
 }
 
+// `text` drawn in `font` (as it is, unfitted) on white.
+QImage Drawn(const QString& text, const QFont& font) {
+    QImage image(100, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(10, 25), text);
+    return image;
+}
+
 // How many pixel rows `text` covers when drawn in `font` with nothing to cut it.
 int RowsOf(const std::string& text, const QFont& font) {
     QImage image(1200, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setFont(vcl::CellFont(font));
+    painter.setFont(vcl::LineOf(font).font);
     painter.setPen(Qt::black);
     painter.drawText(QPoint(10, 50), QString::fromStdString(text));
     painter.end();
     return static_cast<int>(InkRows(image, image.rect(), qRgb(255, 255, 255)).size());
 }
 
-// The names to show: underscores, descenders, a capital with a tail, kanji and kana; and one
-// with spaces where the first has underscores, which must look different.
-const std::vector<std::string> kNames = {"a_b gjpy_Q.moe", "___.moe", "jyp,g_(Q).moe",
-                                         "画像_データ_gjpy.moe", "a b gjpy Q.moe"};
-constexpr const char* kFolder = "sub_dir_gjpy";
+// The names to show: underscores, descenders, a capital with a tail, brackets, kanji and kana
+// with voiced marks; one with spaces where the first has underscores, and one with the kana
+// without their marks, which must both look different.
+const std::vector<std::string> kNames = {
+    "a_b gjpy_Q.moe",  "___.moe",        "jyp,g_(Q)|.moe", "画像_データ_gjpy.moe",
+    "ダぱ[驚](1).moe", "a b gjpy Q.moe", "タは[驚](1).moe"};
+constexpr const char* kFolder = "sub_dir_gjpy(1)|";
+
+// Whether `text` holds what reaches lowest in the faces, a descender, a bracket and a bar: its
+// lowest ink then lies on the line's lowest row.
+bool ReachesLowest(const std::string& text) {
+    return text.find_first_of("gjpy") != std::string::npos &&
+           text.find_first_of("(") != std::string::npos && text.find('|') != std::string::npos;
+}
 
 class LegibleNamesTest : public MainWindowTest {
   protected:
@@ -100,7 +123,7 @@ class LegibleNamesTest : public MainWindowTest {
 
     // Checks that every row holding one of `texts` shows each of them whole: as many ink rows
     // as the text has uncut, all inside the row; and for rows as high as the font's
-    // characters, descenders on the row's lowest line.
+    // characters, descenders, brackets and bars on the row's lowest line.
     void ExpectRowsWhole(const TControl& control, const std::vector<std::string>& texts,
                          int rowHeight) {
         QListWidget* list = ListOf(control);
@@ -121,7 +144,7 @@ class LegibleNamesTest : public MainWindowTest {
             }
             const std::vector<int> ink = InkRows(image, cell, background);
             EXPECT_EQ(static_cast<int>(ink.size()), RowsOf(text, list->font()));
-            if (rowHeight == 12 && text.find_first_of("gjpy") != std::string::npos) {
+            if (rowHeight == 12 && ReachesLowest(text)) {
                 ASSERT_FALSE(ink.empty());
                 EXPECT_EQ(ink.back(), rowHeight - 1);
             }
@@ -141,6 +164,30 @@ TEST_F(LegibleNamesTest, FileRowsShowEveryGlyphWhole) {
                         background);
     };
     EXPECT_GT(inkOf("a_b gjpy_Q.moe"), inkOf("a b gjpy Q.moe"));
+    // The voiced marks are seen: "ダぱ" does not read "タは".
+    EXPECT_GT(inkOf("ダぱ[驚](1).moe"), inkOf("タは[驚](1).moe"));
+}
+
+// Run once per face (LEGIBLE_FACE, with fontconfig offering that face alone): the window is
+// drawn in it, and its kana are glyphs, not the boxes of a face without them.
+TEST_F(LegibleNamesTest, TheWindowIsDrawnInTheFaceOfThisRun) {
+    const char* face = std::getenv("LEGIBLE_FACE");
+    if (face == nullptr) {
+        GTEST_SKIP() << "run by the legible_names_in_* tests, each with a face of its own";
+    }
+    const QFont font = vcltest::WidgetOf(window->FileList)->font();
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), face);
+    const QFont drawn = vcl::LineOf(font).font;
+    EXPECT_GE(QFontInfo(drawn).pixelSize(), 9);  // smaller only as far as the ink needs
+    // A character no face has is drawn as the box a missing glyph gets.
+    const QImage box = Drawn(QString::fromUcs4(U"\U0010FFFD"), drawn);
+    for (const char* glyph : {"ダ", "ぱ", "画"}) {
+        EXPECT_NE(Drawn(QString::fromUtf8(glyph), drawn), box) << glyph;
+    }
+    // A picture of the window in this face, for people to look at.
+    if (const char* picture = std::getenv("LEGIBLE_PICTURE")) {
+        EXPECT_TRUE(vcltest::WidgetOf(window)->grab().save(QString::fromLocal8Bit(picture)));
+    }
 }
 
 TEST_F(LegibleNamesTest, FolderRowsShowEveryGlyphWhole) {
@@ -162,7 +209,8 @@ TEST_F(LegibleNamesTest, PathLabelsShowEveryGlyphWholeAndNothingOutside) {
         const std::vector<int> ink = InkRows(image, box, background);
         EXPECT_EQ(static_cast<int>(ink.size()), RowsOf(path, vcltest::WidgetOf(label)->font()));
         ASSERT_FALSE(ink.empty());
-        EXPECT_EQ(ink.back(), 11);  // the underscores' line is the label's lowest
+        EXPECT_EQ(ink.back(),
+                  11);  // the line of brackets, bars and descenders is the label's lowest
         // The lines just above and below the label, from its left edge to the window's right
         // edge, hold nothing but the face (the two labels are 4 lines apart).
         const QRect above(box.left(), box.top() - 1, form->width() - box.left(), 1);

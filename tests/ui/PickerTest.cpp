@@ -2,13 +2,16 @@
 #include <QImage>
 #include <QWidget>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MainWindowTest.h"
 #include "support/Cat.h"
 #include "support/Input.h"
 #include "support/MessageBoxes.h"
+#include "support/TempDir.h"
 #include "support/TestApplication.h"
 #include "support/Widgets.h"
 
@@ -178,3 +181,40 @@ TEST_F(PickerTest, APathWiderThanTheLabelIsCutOffAtItsRightEdge) {
 }
 
 }  // namespace
+
+// A volume mounted inside another drive's folder, entered from a folder list: the drive box
+// moves to it as a pick there would, on either side, and picking the drive before leads back
+// to the folder it was left at.
+TEST(MountPoint, EnteringAVolumeFromAFolderListMovesTheDriveBoxToIt) {
+    moetest::TempDir disk;
+    const std::string root = disk.Path().string();
+    const std::string start = root + "/start";
+    const std::string usb = start + "/usb";
+    fs::create_directories(usb + "/photos");
+    vcltest::Touch(usb + "/p.moe");
+    vcltest::UseDrives({{root, "disk"}, {usb, "USB"}}, start);
+    auto window = std::make_unique<TMainWindow>(Application);
+    int reports = 0;
+    CountDriveReports(*window, reports);
+    window->Show();
+    ASSERT_TRUE(vcltest::WaitFor([&] { return reports == 2; }));
+
+    for (auto [fold, drive] : {std::pair{window->SrcFold, window->SrcDrive},
+                               std::pair{window->DstFold, window->DstDrive}}) {
+        SCOPED_TRACE(fold->Name());
+        EXPECT_EQ(drive->Drive(), root);
+        DoubleClickRow(*fold, RowOf(*fold, "usb"));
+        EXPECT_EQ(fold->Directory(), usb);
+        EXPECT_EQ(drive->Drive(), usb);
+        EXPECT_EQ(RowTexts(*fold), (Names{usb, "photos"}));  // the volume's root on top
+    }
+    EXPECT_EQ(window->FileList->Directory(), usb);
+    EXPECT_EQ(RowTexts(*window->FileList), Names{"p.moe"});
+    EXPECT_EQ(window->SrcLabel->Caption(), usb);
+    EXPECT_EQ(window->DstLabel->Caption(), usb);
+
+    PickDrive(*window->SrcDrive, root);
+    EXPECT_EQ(window->SrcFold->Directory(), start);
+    EXPECT_EQ(window->FileList->Directory(), start);
+    EXPECT_EQ(window->DstFold->Directory(), usb);
+}

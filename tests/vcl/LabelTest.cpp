@@ -22,7 +22,7 @@ class LabelTest : public ::testing::Test {
     }
     int TextWidth(const std::string& text) const {
         // Measured in the face as labels draw it.
-        return QFontMetrics(vcl::CellFont(vcltest::WidgetOf(label)->font()))
+        return QFontMetrics(vcl::LineOf(vcltest::WidgetOf(label)->font()).font)
             .horizontalAdvance(QString::fromStdString(text));
     }
 

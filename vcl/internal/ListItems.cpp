@@ -48,8 +48,8 @@ void ItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     item.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
-    const QFont font = CellFont(item.font);
-    const TextLine line = LineOf(font);
+    const TextLine line = LineOf(item.font);
+    const QFont& font = line.font;
     const int top = item.rect.top() + (item.rect.height() - line.height) / 2;
     const QPalette::ColorGroup group =
         (item.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
