@@ -2,6 +2,7 @@
 #include "app/Entry.h"
 
 #include "app/AppIcon.h"
+#include "convert/TerminationSignals.h"
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 #include "vcl/Exception.h"
@@ -17,6 +18,7 @@ int ApplicationEntry() {
         Application->SetIcon(AppIconPictures());
         Application->CreateForm(MainWindow);
         OnTerminationSignal([] { MainWindow->ExitButtonClick(nullptr); });
+        CatchTerminationSignals(TerminationSignalHandler);
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);

@@ -125,11 +125,10 @@ void Fill(const std::vector<fs::path>& folders) {
     // The list as the window has it.
     TForm form(Application);
     form.SetClientSize(681, 441);
-    auto* list = new TFileListBox(&form);
+    auto* list = new TFileListBox(&form, "*.moe");
     list->SetBounds(232, 64, 217, 337);
     list->SetItemHeight(12);
     list->SetMultiSelect(true);
-    list->SetMask("*.moe");
     form.Show();
     if (!QTest::qWaitForWindowExposed(vcltest::WidgetOf(&form))) {
         Fail("the list's form did not come up");

@@ -4,7 +4,7 @@
 # and the standard descriptors so far; the files named below still open, read, replace or
 # walk files with POSIX calls outside it, and are left out (with moe2bmp) until those move
 # behind convert/platform/. A new file of convert/ is built here unless it is named below.
-set(posix_only ConvertFile FileAt MoeFile MoeSurvey ReplaceFile)
+set(posix_only ConvertFile FileAt MoeFile MoeSurvey ReplaceFile TerminationSignals)
 list(JOIN posix_only "|" posix_only)
 get_target_property(sources convert SOURCES)
 list(FILTER sources EXCLUDE REGEX "^(platform/posix/.*|(${posix_only})\\.cpp)$")

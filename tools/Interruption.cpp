@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include "convert/TerminationSignals.h"
+
 namespace {
 
 std::atomic<bool> requested = false;
@@ -20,17 +22,7 @@ extern "C" void OnInterruption(int signal) {
 }  // namespace
 
 void CatchInterruptions() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction before {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = OnInterruption;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(signal, &action, nullptr);
-    }
+    CatchTerminationSignals(OnInterruption);
 }
 
 const std::atomic<bool>& InterruptionRequested() {

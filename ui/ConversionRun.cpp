@@ -36,13 +36,13 @@ TConversionRun::TConversionRun(std::function<void(int)> deliver) : deliver_(std:
 
 bool TConversionRun::Start(void (*routine)(void*), void* argument) {
     stepsOwed_ = 0;
-    worker_ = BeginThread(routine, argument);
-    frame_.SetEnabled(worker_.has_value());
-    return worker_.has_value();
+    workerExists_ = BeginThread(routine, argument);
+    frame_.SetEnabled(workerExists_);
+    return workerExists_;
 }
 
 bool TConversionRun::WorkerExists() const {
-    return worker_.has_value();
+    return workerExists_;
 }
 
 int TConversionRun::StopDelivery() {
@@ -51,7 +51,7 @@ int TConversionRun::StopDelivery() {
 }
 
 void TConversionRun::End() {
-    worker_.reset();
+    workerExists_ = false;
 }
 
 void TConversionRun::Deliver() {

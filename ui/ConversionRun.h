@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <optional>
 
 #include "convert/ConvertResult.h"
 #include "ui/RunPaths.h"
@@ -47,7 +46,7 @@ class TConversionRun {
     void Deliver();
 
     std::function<void(int)> deliver_;
-    std::optional<TThreadHandle> worker_;    // touched on the window's thread only
+    bool workerExists_ = false;              // touched on the window's thread only
     std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
     std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
     std::atomic<int> stepsOwed_ = 0;

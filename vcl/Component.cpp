@@ -16,12 +16,6 @@ TComponent::~TComponent() {
     }
 }
 
-TComponent* TComponent::FindComponent(std::string_view name) const {
-    const auto found = std::find_if(components_.begin(), components_.end(),
-                                    [name](const TComponent* c) { return c->Name() == name; });
-    return found == components_.end() ? nullptr : *found;
-}
-
 void TComponent::DestroyComponents() {
     // Each destructor takes itself out of the list.
     while (!components_.empty()) {

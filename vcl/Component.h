@@ -3,8 +3,11 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+namespace vcl {
+struct ComponentAccess;
+}
 
 // The root of the class tree; handlers receive the component that raised the event as one.
 class TObject {
@@ -28,17 +31,17 @@ class TComponent : public TObject {
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
-    // The owned components in the order of their creation.
+    // How many components it owns.
     int ComponentCount() const { return static_cast<int>(components_.size()); }
-    TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
-    // The owned component of that name, or nullptr.
-    TComponent* FindComponent(std::string_view name) const;
 
   protected:
+    // The owned components in the order of their creation.
+    const std::vector<TComponent*>& Owned() const { return components_; }
     // Destroys the owned components now, last created first.
     void DestroyComponents();
 
   private:
+    friend struct vcl::ComponentAccess;  // for the tests, through vcl/internal/Components.h
     TComponent* owner_;
     std::string name_;
     std::vector<TComponent*> components_;

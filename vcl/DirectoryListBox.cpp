@@ -83,7 +83,7 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setIconSize(QSize(16, 16));
     const vcl::FolderListing* start = vcl::StartListing();
-    Show(vcl::StartFolder(), start != nullptr ? start->subFolders : std::vector<std::string>{});
+    Fill(vcl::StartFolder(), start != nullptr ? start->subFolders : std::vector<std::string>{});
 }
 
 TDirectoryListBox::~TDirectoryListBox() = default;
@@ -116,13 +116,13 @@ void TDirectoryListBox::Enter(const std::string& folder) {
         throw Exception(vcl::CannotEnter(target));
     }
     const bool changed = target != directory_;
-    Show(target, *subFolders);
+    Fill(target, *subFolders);
     if (changed) {
         vcl::Fire(OnChange, this);
     }
 }
 
-void TDirectoryListBox::Show(const std::string& folder,
+void TDirectoryListBox::Fill(const std::string& folder,
                              const std::vector<std::string>& subFolders) {
     directory_ = folder;
     vcl::RememberFolder(folder);

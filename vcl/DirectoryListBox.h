@@ -43,7 +43,8 @@ class TDirectoryListBox : public TWinControl {
   private:
     // Reads `folder` and makes it current; raises Exception when it cannot be read.
     void Enter(const std::string& folder);
-    void Show(const std::string& folder, const std::vector<std::string>& subFolders);
+    // Makes `folder` current: the path down to it, then `subFolders` (sorted).
+    void Fill(const std::string& folder, const std::vector<std::string>& subFolders);
 
     std::string directory_;
     vcl::ItemDelegate* delegate_;

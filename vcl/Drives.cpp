@@ -35,7 +35,8 @@ class MountedVolumes : public TDriveSource {
             }
             const QStorageInfo volume(
                 QFile::decodeName(QByteArray::fromStdString(mount->mountPoint)));
-            if (!volume.isValid() || !volume.isReady()) {
+            // The root stays whatever it says: every folder has a drive.
+            if (mount->mountPoint != "/" && (!volume.isValid() || !volume.isReady())) {
                 continue;
             }
             const std::string label =

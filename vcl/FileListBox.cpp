@@ -53,7 +53,7 @@ TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
         }
     });
     const vcl::FolderListing* start = vcl::StartListing();
-    Show(vcl::StartFolder(),
+    Fill(vcl::StartFolder(),
          start != nullptr ? vcl::Matching(start->files, mask_) : std::vector<std::string>{});
 }
 
@@ -68,7 +68,7 @@ void TFileListBox::SetDirectory(const std::string& folder) {
     if (!names) {
         throw Exception(vcl::CannotEnter(target));
     }
-    Show(target, std::move(*names));
+    Fill(target, std::move(*names));
 }
 
 void TFileListBox::SetDrive(const std::string& root) {
@@ -77,11 +77,6 @@ void TFileListBox::SetDrive(const std::string& root) {
         return;
     }
     SetDirectory(vcl::CurrentFolderOf(drive));
-}
-
-void TFileListBox::SetMask(const std::string& mask) {
-    mask_ = mask;
-    Show(directory_, vcl::ReadFiles(directory_, mask_).value_or(std::vector<std::string>{}));
 }
 
 void TFileListBox::SetMultiSelect(bool multiSelect) {
@@ -149,7 +144,7 @@ const std::vector<bool>& TFileListBox::SelectedRows() const {
     return selectedRows_;
 }
 
-void TFileListBox::Show(const std::string& folder, std::vector<std::string> names) {
+void TFileListBox::Fill(const std::string& folder, std::vector<std::string> names) {
     directory_ = folder;
     vcl::RememberFolder(folder);
     QStringList texts;

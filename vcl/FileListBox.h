@@ -35,10 +35,9 @@ class TFileListBox : public TWinControl {
     // drive's current folder (vcl/Drives.h), as SetDirectory does.
     void SetDrive(const std::string& root);
 
-    // A pattern of "*" (any run of characters) and "?" (one character). Setting it re-reads
-    // the list; a folder that cannot be read then lists nothing.
+    // A pattern of "*" (any run of characters) and "?" (one character), given as the list is
+    // made.
     const std::string& Mask() const { return mask_; }
-    void SetMask(const std::string& mask);
 
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool multiSelect);
@@ -67,7 +66,8 @@ class TFileListBox : public TWinControl {
     TKeyEvent OnKeyDown;
 
   private:
-    void Show(const std::string& folder, std::vector<std::string> names);
+    // Makes `folder` the one listed, with `names` (sorted) as its entries.
+    void Fill(const std::string& folder, std::vector<std::string> names);
     // The selection by row, read from the list once after each change of it.
     const std::vector<bool>& SelectedRows() const;
 

@@ -219,8 +219,8 @@ void TForm::Close() {
 
 std::vector<TWinControl*> TForm::TabOrdered() const {
     std::vector<TWinControl*> order;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* control = dynamic_cast<TWinControl*>(Components(i));
+    for (TComponent* component : Owned()) {
+        auto* control = dynamic_cast<TWinControl*>(component);
         if (control != nullptr && control->TabOrder() >= 0) {
             order.push_back(control);
         }

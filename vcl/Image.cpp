@@ -48,14 +48,6 @@ void TImage::SetPicture(int width, int height, const std::uint8_t* pixels, std::
     widget->update();
 }
 
-int TImage::PictureWidth() const {
-    return Image(vcl::WidgetOf(this))->picture.width();
-}
-
-int TImage::PictureHeight() const {
-    return Image(vcl::WidgetOf(this))->picture.height();
-}
-
 void TImage::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_ && !Image(vcl::WidgetOf(this))->picture.isNull()) {

@@ -16,8 +16,6 @@ class TImage : public TControl {
     // Copies `width` × `height` pixels; row y begins at `pixels + y * rowBytes`. With AutoSize
     // on, the control takes the picture's size. A size of 0 clears the picture.
     void SetPicture(int width, int height, const std::uint8_t* pixels, std::size_t rowBytes);
-    int PictureWidth() const;
-    int PictureHeight() const;
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);

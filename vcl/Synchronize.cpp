@@ -10,6 +10,7 @@
 
 #include "vcl/Exception.h"
 #include "vcl/internal/Bridge.h"
+#include "vcl/internal/Dispatch.h"
 
 namespace vcl {
 namespace {
@@ -37,26 +38,28 @@ bool OnWindowThread() {
 
 namespace {
 
-// Posts `call` to the window's thread. The posted functor holds the only promise: if Qt
-// drops it unrun (its receiver is destroyed), the promise breaks and a wait on it ends.
-std::future<void> Post(std::function<void()> call) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> result = done->get_future();
+// Posts `call` to the window's thread; raises Exception when there is no application.
+void Post(std::function<void()> call) {
     std::lock_guard lock(bridgeMutex);
     if (receiver == nullptr) {
         throw Exception("Synchronize: there is no application to run the call");
     }
-    QMetaObject::invokeMethod(
-        receiver,
-        [done = std::move(done), call = std::move(call)] {
-            try {
-                call();
-                done->set_value();
-            } catch (...) {
-                done->set_exception(std::current_exception());
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+}
+
+// Posts `call` and gives what becomes of it. The posted functor holds the only promise: if Qt
+// drops it unrun (its receiver is destroyed), the promise breaks and a wait on it ends.
+std::future<void> PostAwaited(std::function<void()> call) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> result = done->get_future();
+    Post([done = std::move(done), call = std::move(call)] {
+        try {
+            call();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
     return result;
 }
 
@@ -79,22 +82,16 @@ void RunOnWindowThread(const std::function<void()>& call) {
         return;
     }
     // The caller waits, so the call can be borrowed rather than copied.
-    std::future<void> result = Post([&call] { call(); });
+    std::future<void> result = PostAwaited([&call] { call(); });
     WaitFor(result);
 }
 
 }  // namespace vcl
 
-void TQueuedCall::Wait() {
-    if (done_.valid()) {
-        vcl::WaitFor(done_);
-    }
-}
-
-TQueuedCall Queue(std::function<void()> call) {
+void Queue(std::function<void()> call) {
     if (vcl::OnWindowThread()) {
-        call();
-        return TQueuedCall(std::future<void>());
+        vcl::Dispatch(call);
+        return;
     }
-    return TQueuedCall(vcl::Post(std::move(call)));
+    vcl::Post([call = std::move(call)] { vcl::Dispatch(call); });
 }

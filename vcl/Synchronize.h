@@ -6,32 +6,19 @@
 #include <type_traits>
 #include <utility>
 
-#include <future>
-
 namespace vcl {
 // Runs `call` on the window's thread and waits until it has returned (see Synchronize).
 void RunOnWindowThread(const std::function<void()>& call);
 }  // namespace vcl
 
-// A call that Queue has posted to the window's thread.
-class TQueuedCall {
-  public:
-    // Returns once the call has run, rethrowing what it raised; raises Exception when the
-    // application ended before the call could run.
-    void Wait();
-
-  private:
-    friend TQueuedCall Queue(std::function<void()> call);
-    explicit TQueuedCall(std::future<void> done) : done_(std::move(done)) {}
-
-    std::future<void> done_;
-};
-
 // Like Synchronize, but returns at once: the call runs on the window's thread later, in
 // order with the other calls that this thread posts or synchronizes (a Synchronize after it
-// runs after it). For a change the caller need not wait for, such as one progress step,
-// while it goes on with its own work. On the window's thread itself the call simply runs.
-TQueuedCall Queue(std::function<void()> call);
+// runs after it). For a result the caller need not wait for, such as a picture read on a
+// thread of its own. An Exception the call raises is shown by the standard exception display,
+// as an event's is. On the window's thread itself the call simply runs. Raises Exception,
+// without posting the call, when there is no initialised application; a call posted before
+// the application ended is dropped unrun.
+void Queue(std::function<void()> call);
 
 // The bridge from a worker thread to the window: runs `call` on the window's thread, waits
 // until it is done and returns its result. Every read or change of a form or control from a

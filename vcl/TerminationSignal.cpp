@@ -1,29 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "vcl/internal/Dispatch.h"
 #include "vcl/Process.h"
+#include "vcl/internal/Dispatch.h"
 
 namespace {
 
-// The handler only writes a byte to this pipe, the one thing it can safely do; the event
-// loop reads it.
+// The signal handler only writes a byte to this pipe, the one thing it can safely do; the
+// event loop reads it.
 int wakeUp[2] = {-1, -1};
 
-extern "C" void OnSignal(int) {
+}  // namespace
+
+extern "C" void TerminationSignalHandler(int) {
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeUp[1], &byte, 1);
     errno = saved;
 }
-
-}  // namespace
 
 void OnTerminationSignal(std::function<void()> handler) {
     if (wakeUp[0] < 0 && ::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -37,15 +36,4 @@ void OnTerminationSignal(std::function<void()> handler) {
                          }
                          vcl::Dispatch(handler);
                      });
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction before {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(signal, &action, nullptr);
-    }
 }

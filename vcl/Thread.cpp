@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vcl/Thread.h"
 
+#include <atomic>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -25,17 +27,13 @@ void SetThreadStarter(ThreadStarter replacement) {
 
 }  // namespace vcl
 
-std::optional<TThreadHandle> BeginThread(void (*routine)(void* argument), void* argument) {
+bool BeginThread(void (*routine)(void* argument), void* argument) {
     try {
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        starter.load()([routine, argument, finished] {
-            routine(argument);
-            finished->store(true);
-        });
-        return TThreadHandle(std::move(finished));
+        starter.load()([routine, argument] { routine(argument); });
+        return true;
     } catch (const std::system_error&) {  // no thread to be had
-        return std::nullopt;
+        return false;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return false;
     }
 }

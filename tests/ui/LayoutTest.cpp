@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MainWindowTest.h"
+#include "support/Components.h"
 #include "support/Input.h"
 #include "support/Widgets.h"
 
@@ -92,7 +93,7 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
     for (size_t i = 0; i < std::size(kDesign); ++i) {
         const Row& row = kDesign[i];
         SCOPED_TRACE(row.name);
-        auto* control = dynamic_cast<TControl*>(window->Components(static_cast<int>(i)));
+        auto* control = dynamic_cast<TControl*>(vcltest::Owned(*window)[i]);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->Name(), row.name);
         EXPECT_EQ(typeid(*control), row.kind);
@@ -140,7 +141,7 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
         {"FileList", window->FileList},
     };
     for (const auto& [name, field] : fields) {
-        EXPECT_EQ(window->FindComponent(name), field) << name;
+        EXPECT_EQ(vcltest::FindComponent(*window, name), field) << name;
     }
 
     // ExecButton has the focus; Tab goes through the tab order (the bar takes no focus), so
@@ -150,7 +151,8 @@ TEST_F(LayoutTest, TheWindowIsBuiltAsDesigned) {
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         for (int c = 0; c < window->ComponentCount(); ++c) {
-            auto* control = dynamic_cast<TControl*>(window->Components(c));
+            auto* control =
+                dynamic_cast<TControl*>(vcltest::Owned(*window)[static_cast<std::size_t>(c)]);
             if (vcltest::WidgetOf(control) == QApplication::focusWidget()) {
                 visited.push_back(control->Name());
             }

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "MainWindowTest.h"
+#include "convert/TerminationSignals.h"
 #include "support/BmpReference.h"
+#include "support/Components.h"
 #include "support/Input.h"
 #include "support/MessageBoxes.h"
 #include "support/MoeEncoder.h"
@@ -47,7 +49,8 @@ class PreviewTest : public MainWindowTest {
     // The preview window, once one is up.
     TPreviewWindow* Preview() const {
         for (int i = 0; i < window->ComponentCount(); ++i) {
-            if (auto* preview = dynamic_cast<TPreviewWindow*>(window->Components(i))) {
+            if (auto* preview = dynamic_cast<TPreviewWindow*>(
+                    vcltest::Owned(*window)[static_cast<std::size_t>(i)])) {
                 return preview;
             }
         }
@@ -133,7 +136,7 @@ TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
         EXPECT_EQ(Preview()->Caption(), bad.name);
         EXPECT_EQ(Preview()->Heading->Caption(), "この画像は表示できません。");
         EXPECT_EQ(Preview()->Reason->Caption(), bad.reason);
-        EXPECT_EQ(Preview()->Image->PictureWidth(), 0);
+        EXPECT_EQ(Preview()->Image->Width(), 0);  // no picture shown
         EXPECT_GE(Preview()->ClientWidth(), Preview()->Reason->Left() + Preview()->Reason->Width());
     }
 }
@@ -267,6 +270,7 @@ TEST_F(PreviewTest, SigtermDuringAReadingEndsTheProgram) {
         {
             ::alarm(20);  // a process that kept waiting fails rather than hangs
             OnTerminationSignal([&] { window->ExitButtonClick(nullptr); });
+            CatchTerminationSignals(TerminationSignalHandler);
             vcltest::DoubleClickRow(*window->FileList, 0);
             if (Preview() == nullptr || !Preview()->Reading()) {
                 std::_Exit(2);

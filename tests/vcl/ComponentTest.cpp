@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Components.h"
 #include "vcl/Component.h"
 
 namespace {
@@ -30,14 +31,15 @@ TEST(Component, OwnerDestroysWhatItOwnsLastCreatedFirst) {
         new Logged(middle, "inner", log);
         new Logged(&owner, "last", log);
         ASSERT_EQ(owner.ComponentCount(), 3);
-        EXPECT_EQ(owner.Components(1), middle);
-        EXPECT_EQ(owner.FindComponent("middle"), middle);
-        EXPECT_EQ(owner.FindComponent("inner"), nullptr);  // owned by middle, not by owner
+        EXPECT_EQ(vcltest::Owned(owner)[1], middle);
+        EXPECT_EQ(vcltest::FindComponent(owner, "middle"), middle);
+        EXPECT_EQ(vcltest::FindComponent(owner, "inner"),
+                  nullptr);  // owned by middle, not by owner
 
         // One destroyed early leaves its owner's list and is not destroyed again.
-        delete owner.FindComponent("first");
+        delete vcltest::FindComponent(owner, "first");
         EXPECT_EQ(owner.ComponentCount(), 2);
-        EXPECT_EQ(owner.Components(0), middle);
+        EXPECT_EQ(vcltest::Owned(owner)[0], middle);
     }
     // A component's own destructor runs before those of the components it owns.
     EXPECT_EQ(log, (std::vector<std::string>{"first", "last", "middle", "inner"}));

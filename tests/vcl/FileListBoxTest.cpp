@@ -27,11 +27,10 @@ class FileListBoxTest : public ::testing::Test {
   protected:
     FileListBoxTest() {
         form = std::make_unique<TForm>(Application);
-        list = new TFileListBox(form.get());
+        list = new TFileListBox(form.get(), "*.moe");
         list->SetBounds(232, 64, 217, 337);
         list->SetItemHeight(12);
         list->SetMultiSelect(true);
-        list->SetMask("*.moe");
         form->Show();
     }
 
@@ -198,14 +197,6 @@ TEST_F(FileListBoxTest, AFolderThatCannotBeReadChangesNothing) {
     EXPECT_EQ(list->Directory(), drives.start);
     EXPECT_EQ(Items(), (Names{"a.moe", "b.moe", "c.moe"}));
     EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
-}
-
-TEST_F(FileListBoxTest, ANewMaskOnAFolderGoneListsNothing) {
-    list->SetDirectory(drives.start + "/sub1");
-    fs::remove(drives.start + "/sub1");
-    list->SetMask("*");
-    EXPECT_EQ(list->Directory(), drives.start + "/sub1");
-    EXPECT_TRUE(Items().empty());
 }
 
 }  // namespace

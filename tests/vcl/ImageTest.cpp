@@ -31,8 +31,6 @@ TEST(ImageTest, DrawsThePixelsAtOneToOne) {
         }
     }
     image->SetPicture(kWidth, kHeight, rows.data(), kStride);
-    EXPECT_EQ(image->PictureWidth(), kWidth);
-    EXPECT_EQ(image->PictureHeight(), kHeight);
     EXPECT_EQ(image->Width(), 40);  // AutoSize is off
     form->Show();
 
@@ -50,8 +48,13 @@ TEST(ImageTest, DrawsThePixelsAtOneToOne) {
     image->SetAutoSize(true);
     EXPECT_EQ(image->Width(), kWidth);
     EXPECT_EQ(image->Height(), kHeight);
-    image->SetPicture(0, 0, nullptr, 0);
-    EXPECT_EQ(image->PictureWidth(), 0);
+    image->SetPicture(0, 0, nullptr, 0);  // cleared: the form's colour everywhere
+    const QImage cleared = vcltest::WidgetOf(image)->grab().toImage();
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            EXPECT_EQ(cleared.pixel(x, y), face) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ class InputEventsTest : public ::testing::Test {
   protected:
     InputEventsTest() {
         form = std::make_unique<TForm>(Application);
-        list = new TFileListBox(form.get());
+        list = new TFileListBox(form.get(), "*.moe");
         list->SetBounds(0, 0, 200, 200);
         list->SetMultiSelect(true);
-        list->SetMask("*.moe");
         list->OnDblClick = [this](TObject* sender) {
             EXPECT_EQ(sender, list);
             opened.push_back(list->Item(list->ItemIndex()));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Components.h"
 #include "vcl/Application.h"
 #include "vcl/Exception.h"
 #include "vcl/Layout.h"
@@ -61,11 +62,11 @@ TEST(Layout, BuildsTheRowsInOrderIntoTheirFieldsThenRunsOnCreate) {
 
     EXPECT_EQ(form.log, (std::vector<std::string>{"Created after the controls"}));
     ASSERT_EQ(form.ComponentCount(), 4);
-    EXPECT_EQ(form.Components(0), form.Title);
-    EXPECT_EQ(form.Components(1)->Name(), "Under");
-    EXPECT_NE(dynamic_cast<TLabel*>(form.Components(1)), nullptr);
-    EXPECT_EQ(form.Components(2), form.Go);
-    EXPECT_EQ(form.Components(3), form.Files);
+    EXPECT_EQ(vcltest::Owned(form)[0], form.Title);
+    EXPECT_EQ(vcltest::Owned(form)[1]->Name(), "Under");
+    EXPECT_NE(dynamic_cast<TLabel*>(vcltest::Owned(form)[1]), nullptr);
+    EXPECT_EQ(vcltest::Owned(form)[2], form.Go);
+    EXPECT_EQ(vcltest::Owned(form)[3], form.Files);
 
     EXPECT_EQ(form.Title->Caption(), "題名");
     EXPECT_EQ(form.Title->Width(), 3);

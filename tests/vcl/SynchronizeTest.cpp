@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -51,13 +53,12 @@ TEST(Synchronize, CallsFromAWorkerRunOnTheWindowsThreadInOrder) {
 }
 
 // Queued calls return at once, yet run on the window's thread in the order they were made,
-// interleaved with waiting ones; Wait reports what a queued call raised.
+// interleaved with waiting ones; what a queued call raises is shown as an event's is.
 TEST(Queue, CallsRunLaterInOrderWithSynchronizedOnes) {
     std::vector<int> order;
     std::atomic<int> offThread = 0;
     std::atomic<bool> done = false;
     std::vector<int> seenBySynchronize;
-    bool raised = false;
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i) {
             Queue([&, i] {
@@ -68,15 +69,11 @@ TEST(Queue, CallsRunLaterInOrderWithSynchronizedOnes) {
                 seenBySynchronize = Synchronize([&] { return order; });
             }
         }
-        TQueuedCall failing = Queue([] { throw Exception("窓の側で失敗"); });
-        try {
-            failing.Wait();
-        } catch (const Exception& e) {
-            raised = e.Message() == "窓の側で失敗";
-        }
-        done = true;
+        Queue([] { throw Exception("窓の側で失敗"); });
+        Queue([&] { done = true; });
     });
-    EXPECT_TRUE(vcltest::WaitFor([&] { return done.load(); }));
+    const std::vector<vcltest::SeenBox> boxes =
+        CloseBoxesDuring([&] { EXPECT_TRUE(vcltest::WaitFor([&] { return done.load(); })); });
     worker.join();
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) {
@@ -84,7 +81,9 @@ TEST(Queue, CallsRunLaterInOrderWithSynchronizedOnes) {
     }
     EXPECT_EQ(seenBySynchronize.size(), 50u);  // every call queued before it had run
     EXPECT_EQ(offThread, 0);
-    EXPECT_TRUE(raised);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "窓の側で失敗");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
 }
 
 TEST(Synchronize, OnTheWindowsThreadTheCallSimplyRuns) {
@@ -184,17 +183,18 @@ TEST(MessageBoxFromAWorker, TheWorkerWaitsUntilTheBoxIsClosed) {
     worker.join();
 }
 
-// Deletes the application while a worker's call, posted to the window's thread, waits there
-// and is never run; then calls with no application at all. Exits 0 when both calls failed
-// with Exception rather than waiting for ever.
+// Deletes the application while a worker's calls, posted to the window's thread, wait there
+// and are never run; then calls with no application at all. Exits 0 when the posted ones were
+// dropped unrun (the waiting one failing with Exception rather than waiting for ever) and the
+// later ones failed with Exception.
 void CallsOutlivingTheApplication() {
     std::atomic<int> failed = 0;
-    std::atomic<bool> posted = false;
+    std::atomic<bool> posted = false, ran = false;
     std::thread worker([&] {
+        Queue([&] { ran = true; });
+        posted = true;
         try {
-            TQueuedCall call = Queue([] {});
-            posted = true;
-            call.Wait();
+            Synchronize([&] { ran = true; });
         } catch (const Exception&) {
             ++failed;
         }
@@ -202,14 +202,18 @@ void CallsOutlivingTheApplication() {
     while (!posted) {
         std::this_thread::yield();
     }
+    // The worker's Synchronize is posted now or soon; it fails either way.
     delete Application;
     worker.join();
-    try {
-        Synchronize([] {});
-    } catch (const Exception&) {
-        ++failed;
+    for (const auto& call : {std::function<void()>([] { Synchronize([] {}); }),
+                             std::function<void()>([] { Queue([] {}); })}) {
+        try {
+            call();
+        } catch (const Exception&) {
+            ++failed;
+        }
     }
-    std::_Exit(failed == 2 ? 0 : 1);
+    std::_Exit(failed == 3 && !ran ? 0 : 1);
 }
 
 TEST(SynchronizeDeathTest, CallsFailWhenThereIsNoApplicationToRunThem) {

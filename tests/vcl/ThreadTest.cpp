@@ -5,7 +5,6 @@
 
 #include <QTest>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -20,35 +19,25 @@ namespace {
 
 struct Shared {
     std::mutex mutex;
-    std::condition_variable release;
-    bool go = false;
     std::thread::id ranOn;
+    bool returned = false;
 };
 
 void Routine(void* argument) {
     auto* shared = static_cast<Shared*>(argument);
-    std::unique_lock lock(shared->mutex);
+    std::lock_guard lock(shared->mutex);
     shared->ranOn = std::this_thread::get_id();
-    shared->release.wait(lock, [shared] { return shared->go; });
+    shared->returned = true;
 }
 
-TEST(BeginThread, RunsTheRoutineWithItsArgumentAndTellsWhenItReturned) {
+TEST(BeginThread, RunsTheRoutineWithItsArgumentOnAThreadOfItsOwn) {
     Shared shared;
-    std::optional<TThreadHandle> thread = BeginThread(Routine, &shared);
-    ASSERT_TRUE(thread.has_value());
+    ASSERT_TRUE(BeginThread(Routine, &shared));
     ASSERT_TRUE(vcltest::WaitFor([&] {
         std::lock_guard lock(shared.mutex);
-        return shared.ranOn != std::thread::id();
+        return shared.returned;
     }));
-    EXPECT_FALSE(thread->Finished());  // the routine is under way
-    {
-        std::lock_guard lock(shared.mutex);
-        shared.go = true;
-    }
-    shared.release.notify_all();
-    EXPECT_TRUE(vcltest::WaitFor([&] { return thread->Finished(); }));
     std::lock_guard lock(shared.mutex);
-    EXPECT_NE(shared.ranOn, std::thread::id());
     EXPECT_NE(shared.ranOn, std::this_thread::get_id());
 }
 
@@ -66,12 +55,10 @@ void Count(void* argument) {
 TEST(BeginThread, ReportsAStartTheSystemRefuses) {
     std::atomic<int> runs = 0;
     vcl::SetThreadStarter(NoThreadToBeHad);
-    EXPECT_FALSE(BeginThread(Count, &runs).has_value());
+    EXPECT_FALSE(BeginThread(Count, &runs));
     vcl::SetThreadStarter(nullptr);
-    std::optional<TThreadHandle> thread = BeginThread(Count, &runs);
-    ASSERT_TRUE(thread.has_value());
-    EXPECT_TRUE(vcltest::WaitFor([&] { return thread->Finished(); }));
-    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(BeginThread(Count, &runs));
+    EXPECT_TRUE(vcltest::WaitFor([&] { return runs == 1; }));
 }
 
 // Leaves the process no address space for a new thread's stack, then tries to start one;
@@ -86,7 +73,7 @@ void StartWithoutAddressSpace() {
     const auto mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
     const rlimit tight = {mapped + (1 << 20), RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &tight);
-    const bool started = BeginThread(Nothing, nullptr).has_value();
+    const bool started = BeginThread(Nothing, nullptr);
     std::_Exit(started ? 1 : 0);
 }
 
