@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp into one folder, over 2,000 files of 640 × 480 and over 20,000 small ones of
 // 64 × 48: files per second at each -j from 1 to the number of cores and at the default,
-// against the floor of converting the same files in one process with one thread.
+// against the floor of writing the same BMP bytes with as many threads into the same folder
+// the cheapest way there is (an unnamed file, one write, a link to its name), and against
+// converting the same files in one process with one thread.
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include "convert/OutputName.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
+#include "tools/DefaultThreads.h"
 
 extern char** environ;
 
@@ -28,14 +33,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPictures = 16;           // distinct pictures, repeated: decoding costs the same
-constexpr int kRounds = 5;              // the best of these counts
-constexpr double kDefaultTarget = 0.9;  // the default's share of the best -j at least
+constexpr int kPictures = 16;              // distinct pictures, repeated: decoding costs the same
+constexpr int kRounds = 5;                 // the best of these counts
+constexpr double kDefaultTarget = 0.9;     // the default's share of the best -j at least
+constexpr unsigned kReferenceThreads = 5;  // no -j may be much slower than this one
+constexpr double kReferenceTarget = 1.1;   // for small pictures
 
 struct Size {
     int width, height, files;
+    double floorTarget;  // moe2bmp's time against the floor's at the same -j, at most
 };
-constexpr Size kSizes[] = {{640, 480, 2000}, {64, 48, 20000}};
+constexpr Size kSizes[] = {{640, 480, 2000, 1.3}, {64, 48, 20000, 1.5}};
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "batch_bench: %s\n", what.c_str());
@@ -112,16 +120,33 @@ void RunMoe2Bmp(const std::vector<std::string>& args) {
     }
 }
 
-// The -j values of the curve: each up to 4, then every other one up to the number of cores.
-std::vector<unsigned> ThreadCounts(unsigned cores) {
-    std::vector<unsigned> counts;
-    for (unsigned threads = 1; threads <= cores; threads += threads < 4 ? 1 : 2) {
-        counts.push_back(threads);
+// The floor: `bytes[i]` as `names[i]` in `out` with `threads` threads taking the files in
+// turn, each through an unnamed file, one write and a link to its name.
+void WriteFloor(const fs::path& out, const std::vector<std::string>& names,
+                const std::vector<moetest::Bytes>& bytes, unsigned threads) {
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < names.size(); i = next++) {
+            const int fd = ::open(out.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            const moetest::Bytes& file = bytes[i];
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (fd < 0 ||
+                ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) ||
+                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, (out / names[i]).c_str(),
+                         AT_SYMLINK_FOLLOW) != 0 ||
+                ::close(fd) != 0) {
+                Fail("the floor's write failed");
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        helpers.emplace_back(work);
     }
-    if (counts.back() != cores) {
-        counts.push_back(cores);
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
     }
-    return counts;
 }
 
 void Measure(const fs::path& folder, const Size& size, unsigned cores) {
@@ -129,52 +154,78 @@ void Measure(const fs::path& folder, const Size& size, unsigned cores) {
     const fs::path out = folder / "out";
     const std::vector<fs::path> files = WriteInputs(in, size);
     std::vector<std::string> args = {"-o", out.string()};
+    std::vector<std::string> names;
+    std::vector<moetest::Bytes> bmps;
     for (const fs::path& file : files) {
         args.push_back(file.string());
+        names.push_back(BmpFileName(file.filename().string()));
     }
     const auto inProcess = [&] {
-        for (const fs::path& file : files) {
-            if (!ConvertFile(file, out / BmpFileName(file.filename().string())).Written()) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!ConvertFile(files[i], out / names[i]).Written()) {
                 Fail("conversion failed");
             }
         }
     };
     const auto rate = [&](double seconds) { return static_cast<double>(files.size()) / seconds; };
     Once(out, files.size(), inProcess);  // a first pass over fresh tmpfs pages is slower
-    const std::vector<unsigned> counts = ThreadCounts(cores);
+    for (const std::string& name : names) {
+        bmps.push_back(moetest::ReadBytes(out / name));
+    }
+    const unsigned byDefaultThreads =
+        DefaultThreads(std::vector<fs::path>(files.begin(), files.begin() + 8), cores);
+    std::vector<std::function<void()>> runs = {inProcess};
     std::vector<std::vector<std::string>> commands;
-    for (const unsigned threads : counts) {
+    for (unsigned threads = 1; threads <= cores; ++threads) {
         commands.push_back({"-j", std::to_string(threads)});
         commands.back().insert(commands.back().end(), args.begin(), args.end());
     }
     commands.push_back(args);  // the default
-    std::vector<std::function<void()>> runs = {inProcess};
-    for (const std::vector<std::string>& command : commands) {
-        runs.push_back([&command] { RunMoe2Bmp(command); });
+    for (unsigned threads = 1; threads <= cores; ++threads) {
+        runs.push_back([&, threads] { WriteFloor(out, names, bmps, threads); });
+        runs.push_back([&commands, threads] { RunMoe2Bmp(commands[threads - 1]); });
     }
+    runs.push_back([&] { WriteFloor(out, names, bmps, byDefaultThreads); });
+    runs.push_back([&commands] { RunMoe2Bmp(commands.back()); });
     const std::vector<double> seconds = Best(out, files.size(), runs);
-    const double floor = rate(seconds.front());
-    const double byDefault = rate(seconds.back());
 
     std::printf("%d MOE files of %d x %d into one folder in /dev/shm, best of %d runs, %u cores\n",
                 size.files, size.width, size.height, kRounds, cores);
-    std::printf("  ConvertFile loop, one thread (floor)  %8.0f files/s\n", floor);
+    std::printf("  ConvertFile loop, one thread          %8.0f files/s\n", rate(seconds[0]));
+    std::printf("  -j     floor files/s  moe2bmp files/s  time / floor's\n");
+    double worstRatio = 0;
     double best = 0;
     unsigned bestThreads = 1;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        const double files_s = rate(seconds[i + 1]);
-        if (files_s > best) {
-            best = files_s;
-            bestThreads = counts[i];
+    const double reference = seconds[2 * kReferenceThreads];
+    double worstAgainstReference = 0;
+    for (unsigned threads = 1; threads <= cores + 1; ++threads) {
+        const double floor = seconds[2 * threads - 1];
+        const double moe2bmp = seconds[2 * threads];
+        worstRatio = std::max(worstRatio, moe2bmp / floor);
+        if (threads <= cores) {
+            if (threads > kReferenceThreads) {
+                worstAgainstReference = std::max(worstAgainstReference, moe2bmp / reference);
+            }
+            if (rate(moe2bmp) > best) {
+                best = rate(moe2bmp);
+                bestThreads = threads;
+            }
+            std::printf("  %-5u", threads);
+        } else {
+            std::printf("  none (%u)", byDefaultThreads);
         }
-        std::printf("  moe2bmp -j %-3u                       %8.0f files/s  (%.2f x the floor)\n",
-                    counts[i], files_s, files_s / floor);
+        std::printf("  %12.0f  %15.0f  %6.2f\n", rate(floor), rate(moe2bmp), moe2bmp / floor);
     }
-    std::printf(
-        "  moe2bmp without -j                    %8.0f files/s  (%.2f x the best, -j %u; "
-        "target >= %.1f: %s)\n",
-        byDefault, byDefault / best, bestThreads, kDefaultTarget,
-        byDefault / best >= kDefaultTarget ? "met" : "MISSED");
+    const double byDefault = rate(seconds.back());
+    std::printf("  worst time / floor's %.2f (target <= %.1f: %s)\n", worstRatio, size.floorTarget,
+                worstRatio <= size.floorTarget ? "met" : "MISSED");
+    if (size.width <= 64) {
+        std::printf("  slowest -j above %u: %.2f x the time of -j %u (target <= %.1f: %s)\n",
+                    kReferenceThreads, worstAgainstReference, kReferenceThreads, kReferenceTarget,
+                    worstAgainstReference <= kReferenceTarget ? "met" : "MISSED");
+    }
+    std::printf("  without -j %.2f x the best -j (-j %u; target >= %.1f: %s)\n", byDefault / best,
+                bestThreads, kDefaultTarget, byDefault / best >= kDefaultTarget ? "met" : "MISSED");
     std::error_code ignored;
     fs::remove_all(in, ignored);
     fs::remove_all(out, ignored);

@@ -11,8 +11,8 @@
 // The stored rows are the canvas rows bottom-up, each with its fill bytes, which are the
 // zeros that follow the picture's last column in the canvas: they are written straight
 // from the canvas rather than copied into a block of their own first.
-ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header, OutputSink sink) {
+ConvertResult WriteBmp(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink) {
     BmpHeaders headers = MakeBmpHeaders(header.width, header.height);
     std::array<iovec, 1 + kCanvasHeight> pieces;
     pieces[0] = {headers.data(), headers.size()};
@@ -23,8 +23,7 @@ ConvertResult WriteBmp(const std::filesystem::path& destination, DecodeCanvas& c
     return sink(destination, std::span(pieces).first(1 + header.height));
 }
 
-ConvertResult ConvertWith(const std::filesystem::path& source,
-                          const std::filesystem::path& destination,
+ConvertResult ConvertWith(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon, PictureWriter write) noexcept {
     try {
         DecodeCanvas* canvas = nullptr;
@@ -39,8 +38,7 @@ ConvertResult ConvertWith(const std::filesystem::path& source,
     }
 }
 
-ConvertResult ConvertFile(const std::filesystem::path& source,
-                          const std::filesystem::path& destination,
+ConvertResult ConvertFile(const FileAt& source, const OutputFile& destination,
                           const std::atomic<bool>* abandon) noexcept {
     return ConvertWith(source, destination, abandon, WriteBmp);
 }

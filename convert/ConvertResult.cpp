@@ -31,6 +31,8 @@ std::string_view Reason(ConvertStatus status) {
             return "cannot create the output file";
         case ConvertStatus::TargetReadOnly:
             return "the existing file is read-only";
+        case ConvertStatus::TargetIsInput:
+            return "the output file would replace one of the input files";
         case ConvertStatus::WriteFailed:
             return "writing the output file failed";
         case ConvertStatus::Cancelled:

@@ -16,6 +16,7 @@ enum class ConvertStatus {
     OutOfMemory,
     OutputNotCreated,  // the destination folder takes no new file, or none at that name
     TargetReadOnly,    // an existing file there that the user may not write; left as it is
+    TargetIsInput,     // the file there is one that the caller keeps (an input); left as it is
     WriteFailed,       // the disk refused the bytes; an existing file there is unchanged
     Cancelled,         // given up on request before it was written
 };

@@ -33,9 +33,9 @@ constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
 }
 
 // Opens `source` for reading if it is a regular file, and tells its size.
-ConvertResult OpenSource(const std::filesystem::path& source, int& fd, std::uint64_t& size) {
+ConvertResult OpenSource(const FileAt& source, int& fd, std::uint64_t& size) {
     // O_NONBLOCK keeps a FIFO of that name from stalling the open; it is refused below.
-    fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::openat(source.Folder(), source.Name().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return Failed(ConvertStatus::SourceNotOpened, errno);
     }
@@ -140,8 +140,8 @@ class StreamSource final : public MoeSource {
 
 }  // namespace
 
-ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const MoeReadOptions& options) noexcept {
+ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
+                          const MoeReadOptions& options) noexcept {
     int fd = -1;
     std::uint64_t size = 0;
     const ConvertResult opened = OpenSource(source, fd, size);
@@ -159,8 +159,8 @@ ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
     return ReadMoe(stream, canvas, header, {abandon});
 }
 
-ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,
-                                   MoeHeader& header, const std::atomic<bool>* abandon) noexcept {
+ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,
+                                   const std::atomic<bool>* abandon) noexcept {
     thread_local std::unique_ptr<DecodeCanvas> own(new (std::nothrow) DecodeCanvas);
     canvas = own.get();
     if (canvas == nullptr) {

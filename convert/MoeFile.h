@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ConvertResult.h"
+#include "FileAt.h"
 #include "MoeDecoder.h"
 #include "MoeReading.h"
 
@@ -13,11 +14,10 @@
 // The file is read as far as its size when it was opened; where `options` pass zeros, holes
 // of a sparse file are passed over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read
 // as. Never throws.
-ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                          MoeHeader& header, const MoeReadOptions& options) noexcept;
+ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
+                          const MoeReadOptions& options) noexcept;
 // As a conversion reads: every byte up to the picture's end.
-inline ConvertResult ReadMoeFile(const std::filesystem::path& source, DecodeCanvas& canvas,
-                                 MoeHeader& header,
+inline ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
                                  const std::atomic<bool>* abandon = nullptr) noexcept {
     return ReadMoeFile(source, canvas, header, MoeReadOptions{abandon});
 }
@@ -30,6 +30,5 @@ ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
 // ReadMoeFile into the calling thread's canvas, kept from file to file (taking and faulting
 // in 900 KB anew costs more than converting a small picture); `canvas` then points at it.
 // For conversions, which are done with the canvas before they read the next file.
-ConvertResult ReadMoeFileForThread(const std::filesystem::path& source, DecodeCanvas*& canvas,
-                                   MoeHeader& header,
+ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,
                                    const std::atomic<bool>* abandon = nullptr) noexcept;

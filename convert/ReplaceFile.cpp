@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,15 +17,24 @@
 #include <string>
 #include <thread>
 
+#include "ReplaceFileSeam.h"
+
 namespace {
 
 constexpr ConvertResult Failed(ConvertStatus status, int error) {
     return {status, error};
 }
 
+std::atomic<ReplaceStepHook> stepHook{nullptr};
+
+bool Step(ReplaceStep step, const FileAt& target) {
+    const ReplaceStepHook hook = stepHook.load(std::memory_order_relaxed);
+    return hook == nullptr || hook(step, target);
+}
+
 // A name that the file lists never show (a dot file without the .moe ending) and that
-// fits any file system's name limit.
-std::filesystem::path TemporaryName(const std::filesystem::path& folder) {
+// fits any file system's name limit, in the folder `prefix` names ("" or ending in "/").
+std::string TemporaryName(const std::string& prefix) {
     // Seeded without std::random_device, which may throw; O_EXCL settles any collision.
     thread_local std::mt19937_64 random{
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -33,7 +43,7 @@ std::filesystem::path TemporaryName(const std::filesystem::path& folder) {
     char name[32];
     std::snprintf(name, sizeof name, ".bmpconv-%016llx.tmp",
                   static_cast<unsigned long long>(random()));
-    return folder / name;
+    return prefix + name;
 }
 
 bool WriteAll(int fd, std::span<iovec> pieces) {
@@ -62,14 +72,6 @@ bool WriteAll(int fd, std::span<iovec> pieces) {
     return true;
 }
 
-// What is at the target now: nothing, a file whose permission bits the new one keeps, or
-// something else that is simply replaced (a link). Empty with `result` set when the
-// target must not or cannot be replaced.
-struct TargetState {
-    bool exists = false;
-    std::optional<mode_t> keptMode;
-};
-
 // The permission bits a new file gets, read once from the kernel's view of the process
 // (the umask cannot be read without changing it, which other threads would see).
 std::optional<mode_t> NewFileMode() {
@@ -93,37 +95,23 @@ std::optional<mode_t> NewFileMode() {
     return mode;
 }
 
-std::optional<TargetState> InspectTarget(const std::filesystem::path& target,
-                                         ConvertResult& result) {
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
-            return TargetState{false, std::nullopt};
-        }
-        result = Failed(ConvertStatus::OutputNotCreated, errno);
-        return std::nullopt;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        result = Failed(ConvertStatus::OutputNotCreated, EISDIR);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return TargetState{true, std::nullopt};
-    }
-    // Creating over a read-only file fails on the platform this tool came from; the user's
-    // own protection of a file is kept here too.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-        result = Failed(ConvertStatus::TargetReadOnly, errno);
-        return std::nullopt;
-    }
-    return TargetState{true, info.st_mode & 0777};
+// Unnamed files can only be named through /proc; without it they are not used.
+bool CanLinkUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
 }
 
 // The output file under way: unnamed until complete where the file system allows it.
+// Every name is relative to the target's folder descriptor (`dir_`).
 class PendingFile {
   public:
-    PendingFile(std::filesystem::path folder, std::filesystem::path target)
-        : folder_(std::move(folder)), target_(std::move(target)) {}
+    explicit PendingFile(const FileAt& target)
+        : dir_(target.Folder()), target_(target.Name().native()) {
+        const std::size_t slash = target_.rfind('/');
+        if (slash != std::string::npos) {
+            prefix_ = target_.substr(0, slash + 1);
+        }
+    }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() { Discard(); }
@@ -131,7 +119,8 @@ class PendingFile {
     // 0 or the error that kept any file from being made.
     int Create(bool unnamed) {
         if (unnamed) {
-            fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            fd_ = ::openat(dir_, prefix_.empty() ? "." : prefix_.c_str(),
+                           O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             if (fd_ >= 0) {
                 return 0;
             }
@@ -141,46 +130,52 @@ class PendingFile {
             }
         }
         for (int attempt = 0; attempt < 64; ++attempt) {
-            name_ = TemporaryName(folder_);
+            name_ = TemporaryName(prefix_);
             // Mode 0666 lets the kernel apply the umask, as for any new file.
-            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd_ = ::openat(dir_, name_.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd_ >= 0 || errno != EEXIST) {
                 break;
             }
         }
         if (fd_ < 0) {
+            const int error = errno;
             name_.clear();
-            return errno;
+            return error;
         }
         return 0;
     }
 
     int Descriptor() const { return fd_; }
 
-    // Gives the complete file the target's name; 0 or the error. `replacing`: something
-    // stands at the target's name.
-    int Publish(bool replacing) {
+    bool Unnamed() const { return name_.empty(); }
+
+    // Gives the complete unnamed file the target's name when no file has it; 0, EEXIST
+    // when one has, or the error.
+    int LinkNew() {
+        if (::linkat(AT_FDCWD, Self().c_str(), dir_, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return errno;
+        }
+        // The file has the target's name while still open; a failed close (a network file
+        // system's late write error) takes that name back, as nothing stood there before.
+        if (const int closed = Close(); closed != 0) {
+            ::unlinkat(dir_, target_.c_str(), 0);
+            return closed;
+        }
+        return 0;
+    }
+
+    // Gives the complete file the target's name in place of what stands there; 0 or the
+    // error.
+    int Replace() {
         if (name_.empty()) {
-            // An unnamed file is linked in through its descriptor. Straight to the target
-            // when nothing is there, else under a temporary name that replaces it.
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            if (!replacing) {
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(),
-                             AT_SYMLINK_FOLLOW) == 0) {
-                    return CloseLinked(target_);
-                }
-                if (errno != EEXIST) {
-                    return errno;
-                }
-            }
-            for (int attempt = 0; attempt < 64; ++attempt) {
-                std::filesystem::path name = TemporaryName(folder_);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+            // Linked in under a temporary name first, which then replaces the target.
+            for (int attempt = 0; attempt < 64 && name_.empty(); ++attempt) {
+                std::string name = TemporaryName(prefix_);
+                if (::linkat(AT_FDCWD, Self().c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) ==
                     0) {
                     name_ = std::move(name);
-                    break;
-                }
-                if (errno != EEXIST) {
+                } else if (errno != EEXIST) {
                     return errno;
                 }
             }
@@ -188,11 +183,10 @@ class PendingFile {
                 return EEXIST;
             }
         }
-        const int closed = Close();
-        if (closed != 0) {
+        if (const int closed = Close(); closed != 0) {
             return closed;
         }
-        if (::rename(name_.c_str(), target_.c_str()) != 0) {
+        if (::renameat(dir_, name_.c_str(), dir_, target_.c_str()) != 0) {
             return errno;
         }
         name_.clear();
@@ -200,20 +194,12 @@ class PendingFile {
     }
 
   private:
+    std::string Self() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
     int Close() {
         const int result = ::close(fd_) == 0 ? 0 : errno;
         fd_ = -1;
         return result;
-    }
-
-    // The file got the target's name while still open; a failed close (a network file
-    // system's late write error) takes that name back, as nothing stood there before.
-    int CloseLinked(const std::filesystem::path& linked) {
-        const int closed = Close();
-        if (closed != 0) {
-            ::unlink(linked.c_str());
-        }
-        return closed;
     }
 
     void Discard() {
@@ -222,51 +208,97 @@ class PendingFile {
             fd_ = -1;
         }
         if (!name_.empty()) {
-            ::unlink(name_.c_str());
+            ::unlinkat(dir_, name_.c_str(), 0);
             name_.clear();
         }
     }
 
-    std::filesystem::path folder_;
-    std::filesystem::path target_;
-    std::filesystem::path name_;  // the temporary name, while there is one
+    int dir_;
+    std::string target_;  // relative to dir_
+    std::string prefix_;  // the target's folder relative to dir_: "" or ending in "/"
+    std::string name_;    // the temporary name, while there is one
     int fd_ = -1;
 };
 
-// Unnamed files can only be named through /proc; without it they are not used.
-bool CanLinkUnnamedFiles() {
-    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-    return can;
+// Looks at what stands at the target's name and readies the pending file to replace it;
+// nothing when it may be replaced, else why not. ENOENT: nothing stands there any more.
+std::optional<ConvertResult> ReadyToReplace(const OutputFile& target, int fd) {
+    struct stat info {};
+    const std::string name = target.Name().native();
+    if (::fstatat(target.Folder(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Failed(ConvertStatus::OutputNotCreated, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return Failed(ConvertStatus::OutputNotCreated, EISDIR);
+    }
+    if (target.guard != nullptr && !target.guard->MayReplace({info.st_dev, info.st_ino})) {
+        return Failed(ConvertStatus::TargetIsInput, 0);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::nullopt;  // a link or the like is simply replaced
+    }
+    // Creating over a read-only file fails on the platform this tool came from; the user's
+    // own protection of a file is kept here too.
+    if (::faccessat(target.Folder(), name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        return Failed(ConvertStatus::TargetReadOnly, errno);
+    }
+    const mode_t kept = info.st_mode & 0777;
+    if (kept != NewFileMode() && ::fchmod(fd, kept) != 0) {
+        return Failed(ConvertStatus::WriteFailed, errno);
+    }
+    return std::nullopt;
+}
+
+ConvertResult Published(int error) {
+    if (error == 0) {
+        return {};
+    }
+    return Failed(error == ENOSPC || error == EDQUOT || error == EIO
+                      ? ConvertStatus::WriteFailed
+                      : ConvertStatus::OutputNotCreated,
+                  error);
 }
 
 }  // namespace
 
-ConvertResult ReplaceFile(const std::filesystem::path& target, std::span<iovec> pieces) {
-    ConvertResult refused;
-    const std::optional<TargetState> state = InspectTarget(target, refused);
-    if (!state) {
-        return refused;
-    }
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    PendingFile file(folder, target);
-    if (const int error = file.Create(CanLinkUnnamedFiles()); error != 0) {
+void SetReplaceStepHook(ReplaceStepHook hook) {
+    stepHook.store(hook, std::memory_order_relaxed);
+}
+
+ConvertResult ReplaceFile(const OutputFile& target, std::span<iovec> pieces) {
+    PendingFile file(target);
+    const bool unnamed = CanLinkUnnamedFiles() && Step(ReplaceStep::CreatingUnnamed, target);
+    if (const int error = file.Create(unnamed); error != 0) {
         return Failed(ConvertStatus::OutputNotCreated, error);
-    }
-    if (state->keptMode && state->keptMode != NewFileMode() &&
-        ::fchmod(file.Descriptor(), *state->keptMode) != 0) {
-        return Failed(ConvertStatus::WriteFailed, errno);
     }
     if (!WriteAll(file.Descriptor(), pieces)) {
         return Failed(ConvertStatus::WriteFailed, errno);
     }
-    if (const int error = file.Publish(state->exists); error != 0) {
-        return Failed(error == ENOSPC || error == EDQUOT || error == EIO
-                          ? ConvertStatus::WriteFailed
-                          : ConvertStatus::OutputNotCreated,
-                      error);
+    Step(ReplaceStep::Written, target);
+    if (!file.Unnamed()) {
+        // A named file would replace whatever stands there when renamed: looked at first.
+        const std::optional<ConvertResult> refused = ReadyToReplace(target, file.Descriptor());
+        if (refused && refused->error != ENOENT) {
+            return *refused;
+        }
+        return Published(file.Replace());
     }
-    return {};
+    // Linked first and looked at only when the name is taken: a look-up of a name that
+    // does not exist yet waits for the folder's lock, as each link does.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int linked = file.LinkNew();
+        Step(ReplaceStep::LinkAttempted, target);
+        if (linked != EEXIST) {
+            return Published(linked);
+        }
+        const std::optional<ConvertResult> refused = ReadyToReplace(target, file.Descriptor());
+        if (!refused) {
+            return Published(file.Replace());
+        }
+        if (refused->error != ENOENT) {
+            return *refused;
+        }
+        // The file that stood there went meanwhile: the name is free again.
+    }
+    return Failed(ConvertStatus::OutputNotCreated, EEXIST);
 }

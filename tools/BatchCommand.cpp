@@ -185,7 +185,7 @@ int RunBatchCommand(const FileConversion& conversion, const BatchOptions& option
     }
     FileConversion used = conversion;
     if (options.mode == BatchMode::DryRun) {
-        used.convert = [](const fs::path&, const fs::path&, const std::atomic<bool>*) noexcept {
+        used.convert = [](const FileAt&, const OutputFile&, const std::atomic<bool>*) noexcept {
             return ConvertResult{};
         };
     }

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "BatchPlan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
+#include <functional>
 
-#include "QuotedName.h"
 #include "convert/OutputName.h"
 
 namespace fs = std::filesystem;
@@ -30,23 +29,54 @@ bool SameFile(const fs::path& a, const fs::path& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether an output's name could be `name` on a file system that folds letter case.
+bool NamedLikeAnOutput(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    const std::string end = Folded(name.substr(name.size() - 4));
+    return end == ".bmp" || end == ".png";
+}
+
 }  // namespace
+
+void InputFiles::Add(const FileAt& input) {
+    const std::string name = input.Name().native();
+    struct stat own {};
+    if (::fstatat(input.Folder(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;  // nothing there to keep
+    }
+    const bool named = anyName_ || NamedLikeAnOutput(input.path.filename().native());
+    std::vector<FileId> kept;
+    if (named || own.st_nlink > 1) {
+        kept.push_back({own.st_dev, own.st_ino});
+    }
+    struct stat led {};
+    if (S_ISLNK(own.st_mode) && ::fstatat(input.Folder(), name.c_str(), &led, 0) == 0) {
+        kept.push_back({led.st_dev, led.st_ino});
+    }
+    if (kept.empty()) {
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    kept_.insert(kept.begin(), kept.end());
+}
+
+bool InputFiles::MayReplace(FileId existing) const {
+    const std::lock_guard lock(mutex_);
+    return !kept_.contains(existing);
+}
 
 BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& conversion)
     : naming_(options.naming),
       suffix_(conversion.outputSuffix),
       outputFile_(options.outputFile),
       noClobber_(options.noClobber),
-      dryRun_(options.mode == BatchMode::DryRun),
-      outputRoot_(options.outputFolder.value_or(fs::path())) {
+      inputs_(options.outputFile.has_value()) {
     // The command line's files are known from the start: none of them is ever written
-    // over, wherever it stands. Only a name that the output rule gives can be hit, or the
-    // one that --output-file gives.
+    // over, wherever it stands.
     for (const fs::path& file : options.files) {
-        const std::string name = file.filename().native();
-        if (!name.empty() && (outputFile_ || OutputName(name) == name)) {
-            inputs_.insert(InputKey(file));
-        }
+        inputs_.Add(file);
     }
 }
 
@@ -62,34 +92,31 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         file.failure = input.failure;
         return file;
     }
-    const std::string sourceName = input.source.filename().native();
+    if (!input.known) {
+        inputs_.Add(input.source);
+    }
+    const std::string sourceName = input.source.path.filename().native();
     const std::string name = OutputName(sourceName);
     const fs::path outputFolder = outputFile_ ? outputFile_->parent_path() : input.outputFolder;
-    file.destination = outputFolder / name;
+    const std::shared_ptr<const OpenFolder> held = outputFile_ ? nullptr : input.outputHeld;
+    file.destination = OutputFile(FileAt(outputFolder / name, held), &inputs_);
+    file.foldersMade = input.foldersMade;
 
-    if (name == sourceName) {
-        // Named like an output: kept from every later output. One that this batch has
-        // already written is no MOE file any more.
-        const OutputRecord::Name* known = Find(FolderOf(input.source.parent_path()), name);
+    if (name == sourceName && !input.known) {
+        // Named like an output: one that this batch has already written is no MOE file any
+        // more. (No output replaces the command line's files, which are kept from the
+        // start.)
+        const OutputRecord::Name* known = Find(FolderOf(input.source.path.parent_path()), name);
         if (known != nullptr && !known->existed) {
             file.failure = "the file is an output of this batch";
             return file;
         }
-        inputs_.insert(InputKey(input.source));
     }
-    if (!input.below.empty()) {
-        if (std::string problem = MakeFolders(outputRoot_, input.below, file.foldersMade);
-            !problem.empty()) {
-            file.failure = std::move(problem);
-            return file;
-        }
-    }
-    const std::uint32_t folder = FolderOf(outputFolder);
-    if (inputs_.contains(std::to_string(folder) + '/' + name)) {
-        file.failure = "the output file would replace one of the input files";
-        return file;
-    }
+    const FileId folder = held ? held->Id() : FolderOf(outputFolder);
     FolderOutputs& outputs = outputs_[folder];
+    if (outputs.shown.empty()) {
+        outputs.shown = outputFolder.native();
+    }
     ++outputs.unreported;
     OutputRecord& record = outputs.records[Folded(name)];
     record.folder = folder;
@@ -101,7 +128,9 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         struct stat info {};
         OutputRecord::Name& added = record.names.emplace_back();
         added.name = name;
-        added.existed = noClobber_ && ::lstat(file.destination.c_str(), &info) == 0;
+        added.existed =
+            noClobber_ && ::fstatat(file.destination.Folder(), file.destination.Name().c_str(),
+                                    &info, AT_SYMLINK_NOFOLLOW) == 0;
     }
     file.output = &record;
     file.name = index;
@@ -116,24 +145,25 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
         return replaced;
     }
     OutputRecord& record = *file.output;
+    const fs::path folder = outputs_.at(record.folder).shown;
     for (std::size_t i = 0; i < record.names.size(); ++i) {
         OutputRecord::Name& other = record.names[i];
         if (other.writtenBy.empty()) {
             continue;
         }
-        const fs::path destination = fs::path(folderShown_[record.folder]) / other.name;
+        const fs::path destination = folder / other.name;
         // A name in other letters is another file, unless the file system folds case.
-        if (i != file.name && !SameFile(destination, file.destination)) {
+        if (i != file.name && !SameFile(destination, file.destination.path)) {
             continue;
         }
         // The same file given twice loses no picture.
-        if (!SameFile(other.writtenBy, file.source)) {
+        if (!SameFile(other.writtenBy, file.source.path)) {
             replaced.push_back({other.writtenBy, destination.native()});
         }
         other.writtenBy.clear();
     }
     OutputRecord::Name& mine = record.names[file.name];
-    mine.writtenBy = file.source.native();
+    mine.writtenBy = file.source.path.native();
     return replaced;
 }
 
@@ -147,8 +177,8 @@ void BatchPlanner::Reported(const PlannedFile& file) {
     }
 }
 
-void BatchPlanner::Close(const fs::path& outputFolder) {
-    const auto outputs = outputs_.find(FolderOf(outputFolder));
+void BatchPlanner::Close(FileId outputFolder) {
+    const auto outputs = outputs_.find(outputFolder);
     if (outputs == outputs_.end()) {
         return;
     }
@@ -159,7 +189,7 @@ void BatchPlanner::Close(const fs::path& outputFolder) {
     }
 }
 
-const OutputRecord::Name* BatchPlanner::Find(std::uint32_t folder, const std::string& name) const {
+const OutputRecord::Name* BatchPlanner::Find(FileId folder, const std::string& name) const {
     const auto outputs = outputs_.find(folder);
     if (outputs == outputs_.end()) {
         return nullptr;
@@ -176,65 +206,21 @@ const OutputRecord::Name* BatchPlanner::Find(std::uint32_t folder, const std::st
     return nullptr;
 }
 
-// One number for every spelling of a folder ("out", "out/", "x/../out", a link to it),
-// resolved once for each spelling.
-std::uint32_t BatchPlanner::FolderOf(const fs::path& folder) {
-    const std::string spelling = "=" + folder.native();
-    if (const auto known = folderIds_.find(spelling); known != folderIds_.end()) {
-        return known->second;
+// What the folder `folder` is ("out", "out/", "x/../out" and a link to it are one),
+// asked once for each run of files in the same folder. One that is not there is known by
+// its spelling.
+FileId BatchPlanner::FolderOf(const fs::path& folder) {
+    if (lastSpelling_ == folder.native()) {
+        return lastFolder_;
     }
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, error);
-    if (error) {
-        resolved = folder.lexically_normal();
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) == 0) {
+        lastFolder_ = {info.st_dev, info.st_ino};
+    } else {
+        lastFolder_ = {
+            static_cast<dev_t>(-1),
+            static_cast<ino_t>(std::hash<std::string>{}(folder.lexically_normal().native()))};
     }
-    const auto [id, added] =
-        folderIds_.try_emplace(resolved.native(), static_cast<std::uint32_t>(folderShown_.size()));
-    if (added) {
-        folderShown_.push_back(folder.native());
-    }
-    folderIds_.emplace(spelling, id->second);
-    return id->second;
-}
-
-// Folder and name; the last part is kept as it is: a link of that name is replaced, not
-// written through.
-std::string BatchPlanner::InputKey(const fs::path& file) {
-    return std::to_string(FolderOf(file.parent_path())) + '/' + file.filename().native();
-}
-
-// Creates the folders of `below` under `root` that are missing, with the permissions of any
-// new folder (0777 less the umask), each added to `made`. "" when they are all there, else
-// why not.
-std::string BatchPlanner::MakeFolders(const fs::path& root, const fs::path& below,
-                                      std::vector<std::string>& made) {
-    fs::path current = root;
-    for (const fs::path& part : below) {
-        current /= part;
-        const auto [known, added] = madeFolders_.try_emplace(current.native());
-        if (!added) {
-            if (!known->second.empty()) {
-                return known->second;
-            }
-            continue;
-        }
-        struct stat info {};
-        if (dryRun_) {
-            if (::stat(current.c_str(), &info) != 0) {
-                made.push_back(current.native());
-            }
-            continue;
-        }
-        if (::mkdir(current.c_str(), 0777) == 0) {
-            made.push_back(current.native());
-            continue;
-        }
-        const int error = errno;
-        if (error != EEXIST || ::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            known->second = "cannot create the folder " + QuotedName(current.native()) + ": " +
-                            std::strerror(error);
-            return known->second;
-        }
-    }
-    return {};
+    lastSpelling_ = folder.native();
+    return lastFolder_;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include "BatchInput.h"
 #include "CommandLine.h"
 #include "FileConversion.h"
+#include "convert/ReplaceFile.h"
 
 // One output file of a batch under every spelling that names it, whose outcome the batch
 // remembers while it runs.
@@ -22,7 +25,7 @@ struct OutputRecord {
         std::string writtenBy;  // the source whose picture is there now; empty: none yet
     };
     std::vector<Name> names;
-    std::uint32_t folder = 0;
+    FileId folder;
     std::uint64_t lastEntry = 0;  // the run's: the last entry planned to write here; 0: none
 };
 
@@ -30,8 +33,8 @@ struct OutputRecord {
 struct PlannedFile {
     enum class Action { Convert, Skip, Fail };
     Action action = Action::Fail;
-    std::filesystem::path source;
-    std::filesystem::path destination;
+    FileAt source;
+    OutputFile destination;
     std::string failure;                   // Fail: the reason
     std::vector<std::string> foldersMade;  // made for this file (in a dry run: to make)
     OutputRecord* output = nullptr;        // Convert and Skip
@@ -44,11 +47,28 @@ struct Replacement {
     std::string destination;  // its output
 };
 
+// The input files that an output could be: kept from every output by what they are, not
+// by how they are named. Only those that an output's name can reach are remembered: files
+// named like an output (".bmp" or ".png" in any letter case, or any name at all when
+// `anyName`: --output-file), files with more than one name, and whatever a link among the
+// inputs leads to.
+class InputFiles final : public ReplaceGuard {
+  public:
+    explicit InputFiles(bool anyName) : anyName_(anyName) {}
+    void Add(const FileAt& input);
+    bool MayReplace(FileId existing) const override;
+
+  private:
+    const bool anyName_;
+    mutable std::mutex mutex_;  // the planning thread adds while the converting ones ask
+    std::unordered_set<FileId> kept_;
+};
+
 // Names each input's output and decides what to do with it, one input at a time in the
 // batch's order, keeping only a small record per output file for the rest of the batch.
-// Outputs are told apart by their folder (however it is spelled) and their name; names that
-// differ only in letter case are kept apart too, unless the file system shows them to be
-// one file. In a dry run nothing is made: the folders that would be are told instead.
+// Outputs are told apart by their folder (what it is, however it is spelled) and their
+// name; names that differ only in letter case are kept apart too, unless the file system
+// shows them to be one file.
 class BatchPlanner {
   public:
     BatchPlanner(const BatchOptions& options, const FileConversion& conversion);
@@ -60,33 +80,29 @@ class BatchPlanner {
     std::vector<Replacement> Finished(const PlannedFile& file, bool written);
     // Everything about `file` has been shown (after Finished, for a conversion).
     void Reported(const PlannedFile& file);
-    // No input after this one writes into `outputFolder`: its records go once its files
-    // are reported, so that memory follows the largest folder, not the whole batch.
-    void Close(const std::filesystem::path& outputFolder);
+    // No input after this one writes into the folder `outputFolder`: its records go once
+    // its files are reported, so that memory follows the largest folder, not the whole
+    // batch.
+    void Close(FileId outputFolder);
 
   private:
     struct FolderOutputs {
+        std::string shown;                                      // the folder's path
         std::unordered_map<std::string, OutputRecord> records;  // by folded name
         std::size_t unreported = 0;  // planned files with a record here, not yet reported
         bool closed = false;
     };
 
-    const OutputRecord::Name* Find(std::uint32_t folder, const std::string& name) const;
-    std::uint32_t FolderOf(const std::filesystem::path& folder);
-    std::string MakeFolders(const std::filesystem::path& root, const std::filesystem::path& below,
-                            std::vector<std::string>& made);
-    std::string InputKey(const std::filesystem::path& file);
+    const OutputRecord::Name* Find(FileId folder, const std::string& name) const;
+    FileId FolderOf(const std::filesystem::path& folder);
     std::string OutputName(std::string_view sourceName) const;
 
     NameRule naming_;
     std::string suffix_;
     std::optional<std::filesystem::path> outputFile_;
     bool noClobber_;
-    bool dryRun_;
-    std::filesystem::path outputRoot_;                          // -o DIR
-    std::unordered_map<std::string, std::uint32_t> folderIds_;  // by spelling and by path
-    std::vector<std::string> folderShown_;                      // by id
-    std::unordered_map<std::uint32_t, FolderOutputs> outputs_;  // by folder
-    std::unordered_set<std::string> inputs_;  // inputs named like an output, by folder and name
-    std::unordered_map<std::string, std::string> madeFolders_;  // mirror folders: "" or why not
+    InputFiles inputs_;
+    std::unordered_map<FileId, FolderOutputs> outputs_;
+    std::optional<std::string> lastSpelling_;  // FolderOf's last folder, by path
+    FileId lastFolder_;
 };

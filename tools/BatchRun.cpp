@@ -60,15 +60,17 @@ class Batch {
                     break;
                 }
                 Admit(planner_.Plan(*input));
-                for (const std::filesystem::path& folder : inputs_.TakeClosedOutputFolders()) {
+                for (const FileId folder : inputs_.TakeClosedOutputFolders()) {
                     planner_.Close(folder);
                 }
-                Report(false);
+                if (helpers_.empty()) {
+                    Report(false);  // converted as it was planned
+                }
             }
             if (!inputsLeft && entries_.empty()) {
                 break;
             }
-            Report(true);
+            Report(true, inputsLeft && !stop_ ? window_ / 4 : 1);
         }
         {
             const std::lock_guard lock(mutex_);
@@ -101,6 +103,7 @@ class Batch {
         Entry& admitted = entries_.back();
         if (admitted.file.action != PlannedFile::Action::Convert) {
             admitted.finished = true;
+            ++finished_;
             admitted.outcome.failure = admitted.file.failure;
             return;
         }
@@ -155,21 +158,37 @@ class Batch {
             lock.lock();
             converted.outcome = std::move(outcome);
             converted.finished = true;
+            ++finished_;
             entry = converted.next;
-            finished_.notify_one();
+            if (reportWaits_ && ReportDue()) {
+                reportDue_.notify_one();
+            }
         }
     }
 
-    // Shows the outcomes that are due in the batch's order; with `wait`, at least one.
-    void Report(bool wait) {
+    // Whether the calling thread, waiting to report, has enough to do: the first entry
+    // and `reportBatch_` entries in all finished, or every entry. Woken once for a batch
+    // rather than for every file, it spends its time planning and reporting.
+    bool ReportDue() const {
+        return entries_.front().finished &&
+               (finished_ >= reportBatch_ || finished_ == entries_.size());
+    }
+
+    // Shows the outcomes that are due in the batch's order; with `wait`, at least one,
+    // once `batch` entries have finished (or all there are).
+    void Report(bool wait, std::size_t batch = 1) {
         std::unique_lock lock(mutex_);
         if (wait) {
-            finished_.wait(lock, [this] { return entries_.front().finished; });
+            reportBatch_ = batch;
+            reportWaits_ = true;
+            reportDue_.wait(lock, [this] { return ReportDue(); });
+            reportWaits_ = false;
         }
         while (!entries_.empty() && entries_.front().finished) {
             Entry entry = std::move(entries_.front());
             entries_.pop_front();
             ++first_;
+            --finished_;
             lock.unlock();
             Show(entry);
             status_.Progress(++reported_);
@@ -179,7 +198,7 @@ class Batch {
 
     void Show(const Entry& entry) {
         const PlannedFile& file = entry.file;
-        const std::string& source = file.source.native();
+        const std::string& source = file.source.path.native();
         for (const std::string& folder : file.foldersMade) {
             status_.FolderMade(folder);
         }
@@ -187,7 +206,7 @@ class Batch {
             allWritten_ = false;
         } else if (file.action == PlannedFile::Action::Skip) {
             ++summary_.leftAlone;
-            status_.Kept(source, file.destination.native());
+            status_.Kept(source, file.destination.path.native());
         } else if (file.action == PlannedFile::Action::Convert && entry.outcome.failure.empty()) {
             for (const Replacement& replaced : planner_.Finished(file, true)) {
                 allWritten_ = false;
@@ -196,7 +215,7 @@ class Batch {
                 status_.Replaced(replaced.earlier, replaced.destination, source);
             }
             ++summary_.converted;
-            status_.Written(source, file.destination.native());
+            status_.Written(source, file.destination.path.native());
         } else {
             allWritten_ = false;
             ++summary_.failed;
@@ -214,9 +233,12 @@ class Batch {
     const std::size_t window_;  // entries planned but not yet reported, at most
 
     std::mutex mutex_;
-    std::condition_variable work_;      // for the helpers: ready_ or done_ changed
-    std::condition_variable finished_;  // for the calling thread: an entry finished
-    std::deque<Entry> entries_;         // planned, not yet reported; guarded by mutex_
+    std::condition_variable work_;       // for the helpers: ready_ or done_ changed
+    std::condition_variable reportDue_;  // for the calling thread: ReportDue() became true
+    std::deque<Entry> entries_;          // planned, not yet reported; guarded by mutex_
+    std::size_t finished_ = 0;           // of entries_
+    std::size_t reportBatch_ = 1;        // what ReportDue() waits for
+    bool reportWaits_ = false;           // the calling thread waits for ReportDue()
     std::uint64_t first_ = 1;
     std::deque<std::uint64_t> ready_;  // entries no earlier one holds up
     std::vector<std::thread> helpers_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/ConvertResult.h"
+#include "convert/ReplaceFile.h"
 
 // The size of a picture a file holds, for machine-readable reports.
 struct PictureSize {
@@ -28,8 +29,7 @@ struct FileConversion {
     std::string outputSuffix;                     // ".bmp"
     // Converts `source` into `destination`, replacing it only once complete; gives up when
     // `abandon` is set (Cancelled). Never throws.
-    ConvertResult (*convert)(const std::filesystem::path& source,
-                             const std::filesystem::path& destination,
+    ConvertResult (*convert)(const FileAt& source, const OutputFile& destination,
                              const std::atomic<bool>* abandon) noexcept;
     // The one conversion of a command line where `source` or `destination` is "-", a
     // standard stream (see ConvertThroughStreams).

@@ -58,13 +58,13 @@ int ShowInfo(const BatchOptions& options) {
     InputStream inputs(options, IsMoeFileName, list.Get(), never);
     bool allConvert = true;
     while (std::optional<BatchInput> input = inputs.Next()) {
-        const std::string& source = input->source.native();
+        const std::string& source = input->source.path.native();
         std::string line;
         MoeSurvey survey;
         ConvertResult result;
         if (!input->failure.empty()) {
             line = Failure(source, input->failure, options.json);
-        } else if (result = SurveyMoeFile(input->source, survey); !result.Written()) {
+        } else if (result = SurveyMoeFile(input->source.path, survey); !result.Written()) {
             line = Failure(source, Describe(result), options.json);
         } else {
             line = options.json ? Json(source, survey) : Text(source, survey);

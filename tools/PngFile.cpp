@@ -8,8 +8,8 @@
 #include "convert/ConvertFile.h"
 #include "convert/ReplaceFile.h"
 
-ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header, OutputSink sink) {
+ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink) {
     PngBytes png = EncodePng(canvas, header.width, header.height);
     if (!png.data) {
         return {ConvertStatus::OutOfMemory};
@@ -18,8 +18,7 @@ ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& c
     return sink(destination, std::span(&piece, 1));
 }
 
-ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
+ConvertResult ConvertToPng(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {
     return ConvertWith(source, destination, abandon, WritePng);
 }

@@ -9,12 +9,11 @@
 #include "convert/MoeDecoder.h"
 
 // The PNG file's writer (a PictureWriter).
-ConvertResult WritePng(const std::filesystem::path& destination, DecodeCanvas& canvas,
-                       MoeHeader header, OutputSink sink);
+ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
+                       OutputSink sink);
 
 // ConvertFile's conversion with a PNG file of the same pixels as the BMP file: the same
 // reading, and written the same way (ReplaceFile), so nothing is at the destination until
 // the file is complete. Never throws.
-ConvertResult ConvertToPng(const std::filesystem::path& source,
-                           const std::filesystem::path& destination,
+ConvertResult ConvertToPng(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon = nullptr) noexcept;

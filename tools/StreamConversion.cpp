@@ -13,7 +13,7 @@
 namespace {
 
 // Writes every piece to standard output, however the stream splits the writes.
-ConvertResult WriteStandardOutput(const std::filesystem::path&, std::span<iovec> pieces) {
+ConvertResult WriteStandardOutput(const OutputFile&, std::span<iovec> pieces) {
     std::size_t first = 0;
     while (first < pieces.size()) {
         const ssize_t wrote =

@@ -18,14 +18,14 @@ ConvertResult ConvertWithConvertFile(const RunPaths& paths, const std::atomic<bo
     return ConvertFile(paths.source, paths.destination, abandon);
 }
 
-FileConversion& Conversion() {
-    static FileConversion conversion = ConvertWithConvertFile;
+EntryConversion& Conversion() {
+    static EntryConversion conversion = ConvertWithConvertFile;
     return conversion;
 }
 
 }  // namespace
 
-void SetFileConversion(FileConversion conversion) {
+void SetEntryConversion(EntryConversion conversion) {
     Conversion() = conversion ? std::move(conversion) : ConvertWithConvertFile;
 }
 

@@ -50,11 +50,11 @@ class TConversionRun {
     std::timed_mutex fileUnderWay_;          // held by the worker just around each conversion
     std::atomic<bool> abandonFile_ = false;  // set to give up the file under way
     std::atomic<int> stepsOwed_ = 0;
-    TTimer frame_{nullptr};  // one tick a frame while a worker exists
+    TTimer frame_{nullptr};  // one tick a frame from Start until StopDelivery
 };
 
 // How a run converts one file: ConvertFile, unless a test has put a conversion of its own in
 // its place (one that takes as long as the test wants); an empty one puts ConvertFile back.
-using FileConversion =
+using EntryConversion =
     std::function<ConvertResult(const RunPaths& paths, const std::atomic<bool>* abandon)>;
-void SetFileConversion(FileConversion conversion);
+void SetEntryConversion(EntryConversion conversion);

@@ -35,6 +35,8 @@ const char* WhatWentWrong(ConvertStatus status) {
             return "出力ファイルを作れません";
         case ConvertStatus::TargetReadOnly:
             return "出力先のファイルが読み取り専用です";
+        case ConvertStatus::TargetIsInput:
+            return "出力先が入力ファイルです";
         case ConvertStatus::WriteFailed:
             return "書き込みに失敗しました";
         case ConvertStatus::Cancelled:

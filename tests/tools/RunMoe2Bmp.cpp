@@ -12,6 +12,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "convert/ConvertFile.h"
+#include "support/TempDir.h"
+
 namespace moetest {
 
 namespace {
@@ -58,6 +61,12 @@ struct Terminal {
 };
 
 }  // namespace
+
+std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
+                                       const std::filesystem::path& scratch) {
+    const std::filesystem::path bmp = scratch / "reference.bmp";
+    return ConvertFile(source, bmp).Written() ? ReadBytes(bmp) : std::vector<std::uint8_t>();
+}
 
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       Stderr stderrTo, const std::function<void()>& beforeExec) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,11 @@ struct Moe2BmpRun {
     std::string out;
     std::string err;  // with a terminal: every byte the terminal received
 };
+
+// The BMP file that the window's run writes for `source`, made in the folder `scratch`;
+// empty when it writes none.
+std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
+                                       const std::filesystem::path& scratch);
 
 // Runs the built moe2bmp with `args` in `folder` as a child process and waits for it.
 // `beforeExec` runs in the child, for limits, streams and environment of its own; with a

@@ -77,7 +77,7 @@ TEST_F(TreeTest, ATreeIsMirroredUnderTheOutputFolderWithoutFollowingFolderLinks)
         {"ev/c.bmp", Converted("game/ev/c.moe")},
         {"ev/deep/d.bmp", Converted("game/ev/deep/d.Moe")},
     };
-    const mode_t umask = 027;
+    const mode_t umask = 002;  // a mask that 0755 would not give: group write kept
     const Moe2BmpRun run =
         Run({"-v", "-j", "4", "-r", "-o", "out", "game"}, [] { ::umask(umask); });
     EXPECT_EQ(run.status, 0) << run.err;

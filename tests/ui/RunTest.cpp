@@ -248,7 +248,7 @@ TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
 class HeldFile {
   public:
     explicit HeldFile(std::string slowName) : slowName_(std::move(slowName)) {
-        SetFileConversion([this](const RunPaths& paths, const std::atomic<bool>* abandon) {
+        SetEntryConversion([this](const RunPaths& paths, const std::atomic<bool>* abandon) {
             if (fs::path(paths.source).filename() == slowName_) {
                 underWay_ = true;
                 while (!released_ && !*abandon) {
@@ -264,7 +264,7 @@ class HeldFile {
     }
     ~HeldFile() {
         Release();
-        SetFileConversion(nullptr);
+        SetEntryConversion(nullptr);
     }
     bool UnderWay() const { return underWay_; }
     void Release() { released_ = true; }
@@ -631,7 +631,7 @@ TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
 // has let go.
 TEST_F(RunDeathTest, ExitAfterTheGraceWaitsForTheGivenUpFileToBeDropped) {
     const std::string litter = Out(".a.bmp-partial");
-    SetFileConversion([&](const RunPaths&, const std::atomic<bool>* abandon) {
+    SetEntryConversion([&](const RunPaths&, const std::atomic<bool>* abandon) {
         moetest::WriteBytes(litter, {1});
         while (!*abandon) {
             std::this_thread::yield();
@@ -644,7 +644,7 @@ TEST_F(RunDeathTest, ExitAfterTheGraceWaitsForTheGivenUpFileToBeDropped) {
         return ConvertResult{ConvertStatus::Cancelled};
     });
     ExitGivingUpTheFile([&] { return fs::exists(litter); });
-    SetFileConversion(nullptr);
+    SetEntryConversion(nullptr);
 }
 
 void NoThreadToBeHad(std::function<void()>) {

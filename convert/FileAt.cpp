@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#include "FileAt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OpenFolder::OpenFolder(int descriptor) : fd_(descriptor) {
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+        id_ = {info.st_dev, info.st_ino};
+    }
+}
+
+OpenFolder::~OpenFolder() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int FileAt::Folder() const {
+    return folder ? folder->Descriptor() : AT_FDCWD;
+}
