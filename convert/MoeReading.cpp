@@ -76,25 +76,15 @@ ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header
     ClearPictureRows(canvas, header);
 
     MoeDecoder decoder(canvas);
-    std::int64_t reached = decoder.Position();
-    std::uint64_t idle = 0;  // bytes since the last piece that put out a pixel
-    const auto count = [&](std::uint64_t bytes) {
-        if (decoder.Position() != reached) {
-            reached = decoder.Position();
-            idle = 0;
-        } else {
-            idle += bytes;
-        }
-        return idle < options.idleBytes;
-    };
+    MoeIdleBytes idle(decoder, options.idleBytes);
     bool more = decoder.Feed({piece, static_cast<std::size_t>(got)}) &&
-                count(static_cast<std::uint64_t>(got));
+                idle.Fed(static_cast<std::uint64_t>(got));
     while (more) {
         if (options.abandon != nullptr && options.abandon->load(std::memory_order_relaxed)) {
             return Failed(ConvertStatus::Cancelled);
         }
         if (const std::uint64_t zeros = options.passZeros ? source.PassZeros() : 0; zeros > 0) {
-            more = decoder.FeedZeros(zeros) && count(zeros);
+            more = decoder.FeedZeros(zeros) && idle.Fed(zeros);
             continue;
         }
         errno = 0;
@@ -106,7 +96,7 @@ ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header
             break;
         }
         more = decoder.Feed({piece, static_cast<std::size_t>(got)}) &&
-               count(static_cast<std::uint64_t>(got));
+               idle.Fed(static_cast<std::uint64_t>(got));
     }
     decoder.Finish();
     return {};

@@ -42,6 +42,32 @@ struct MoeReadOptions {
 // gigabytes of it.
 inline constexpr std::uint64_t kViewerIdleBytes = std::uint64_t{1} << 20;
 
+// Tells when a reading has gone on through `limit` bytes in a row (give or take one piece)
+// that added no pixel, by the decoder's position after each piece: for readings fed by
+// their callers (the gdk-pixbuf loader) as for ReadMoe.
+class MoeIdleBytes {
+  public:
+    MoeIdleBytes(const MoeDecoder& decoder, std::uint64_t limit)
+        : decoder_(decoder), limit_(limit), reached_(decoder.Position()) {}
+
+    // The decoder has just been fed `bytes` more; false once the limit is reached.
+    bool Fed(std::uint64_t bytes) {
+        if (decoder_.Position() != reached_) {
+            reached_ = decoder_.Position();
+            idle_ = 0;
+        } else {
+            idle_ += bytes;
+        }
+        return idle_ < limit_;
+    }
+
+  private:
+    const MoeDecoder& decoder_;
+    std::uint64_t limit_;
+    std::int64_t reached_;
+    std::uint64_t idle_ = 0;  // bytes since the last piece that put out a pixel
+};
+
 // How the viewers read: holes passed over, stopped after kViewerIdleBytes of padding. A
 // conversion reads every byte up to the picture's end (the defaults): the window's run and
 // moe2bmp give exactly the file's picture the way the file reads, and a file that takes long

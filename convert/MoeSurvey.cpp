@@ -61,18 +61,25 @@ ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& surv
     }
     MoeCodeWalk walk(header);
     std::uint8_t piece[16 * 1024];
-    std::size_t got = std::fread(piece, 1, sizeof piece, file.get());
+    std::uint64_t read = 0;
     std::size_t skip = kMoeHeaderBytes;
-    while (got > 0) {
+    // Once the picture is complete, the rest is counted by the file's size, not read.
+    for (std::size_t got;
+         !walk.Survey().complete && (got = std::fread(piece, 1, sizeof piece, file.get())) > 0;) {
         const std::size_t skipped = std::min(skip, got);
         walk.Feed(std::span(piece + skipped, got - skipped));
         skip -= skipped;
-        got = std::fread(piece, 1, sizeof piece, file.get());
+        read += got;
     }
     if (std::ferror(file.get())) {
         return {ConvertStatus::SourceUnreadable, errno};
     }
     walk.Finish();
     survey = walk.Survey();
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(source, error);
+    if (!error && survey.complete && size > read) {
+        survey.bytesAfter += size - read;
+    }
     return {};
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Any bytes, in pieces chosen from the input, through the gdk-pixbuf loader's entry points
 // as gdk-pixbuf calls them: the load must end in either a GError or a pixbuf of the header's
-// size holding exactly what the decoder paints, never both, never neither.
+// size holding exactly what the decoder paints (the inputs are far shorter than the
+// padding after which viewers stop), never both, never neither.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QSize>
 #include <QVariant>
+#include <QtGlobal>
 #include <cstdint>
 
+#include "convert/MoeEncoder.h"
 #include "convert/MoePicture.h"
 #include "plugins/MoeDevice.h"
 
@@ -41,6 +43,28 @@ bool MoeHandler::read(QImage* image) {
     }
     *image = std::move(result);
     return true;
+}
+
+bool MoeHandler::write(const QImage& image) {
+    if (device() == nullptr || image.isNull()) {
+        return false;
+    }
+    if (image.width() > static_cast<int>(kCanvasWidth) ||
+        image.height() > static_cast<int>(kCanvasHeight)) {
+        qWarning("moe: a picture of %dx%d pixels is larger than a MOE picture can be (640x480)",
+                 image.width(), image.height());
+        return false;
+    }
+    const QImage rows = image.convertToFormat(QImage::Format_BGR888);
+    std::vector<std::uint8_t> file;
+    const PictureRows picture{static_cast<std::uint32_t>(rows.width()),
+                              static_cast<std::uint32_t>(rows.height()), rows.constBits(),
+                              static_cast<std::size_t>(rows.bytesPerLine())};
+    if (rows.isNull() || !EncodeMoe(picture, file).Written()) {
+        return false;  // out of memory
+    }
+    return device()->write(reinterpret_cast<const char*>(file.data()),
+                           static_cast<qint64>(file.size())) == static_cast<qint64>(file.size());
 }
 
 bool MoeHandler::supportsOption(ImageOption option) const {

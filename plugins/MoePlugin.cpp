@@ -16,11 +16,12 @@ class MoePlugin : public QImageIOPlugin {
     // A file named *.moe (any letter case), or a reader told the format "moe", is claimed
     // outright: a broken one then fails to read with an error instead of passing to another
     // reader. Given bytes alone, only data that looks like a whole MOE picture is claimed
-    // (LooksLikeMoe): many files begin with 4 bytes that read as a plausible header. Never
-    // writes.
+    // (LooksLikeMoe): many files begin with 4 bytes that read as a plausible header. A
+    // writer told the format "moe" (or given a file named *.moe, whose suffix Qt makes the
+    // format) writes MOE files.
     Capabilities capabilities(QIODevice* device, const QByteArray& format) const override {
         if (format.compare("moe", Qt::CaseInsensitive) == 0) {
-            return CanRead;
+            return device == nullptr || device->isWritable() ? CanRead | CanWrite : CanRead;
         }
         if (!format.isEmpty() || device == nullptr || !device->isReadable()) {
             return {};

@@ -19,7 +19,7 @@ namespace {
 std::string Text(const std::string& source, const MoeSurvey& survey) {
     std::string line = QuotedName(source) + ": " + std::to_string(survey.header.width) + " x " +
                        std::to_string(survey.header.height) + ", " + std::to_string(survey.codes) +
-                       " codes, ";
+                       (survey.codes == 1 ? " code, " : " codes, ");
     line += survey.complete ? "complete" : "ends early";
     if (survey.bytesAfter > 0) {
         line += ", " + std::to_string(survey.bytesAfter) + " bytes after the picture";

@@ -32,7 +32,7 @@ bool PixbufLoad::Feed(const std::uint8_t* bytes, std::size_t size, GError** erro
             return failed_.Written();
         }
     }
-    if (!done_ && !decoder_->Feed({bytes, size})) {
+    if (!done_ && (!decoder_->Feed({bytes, size}) || !idle_->Fed(size))) {
         Deliver();
     }
     return true;
@@ -49,7 +49,6 @@ bool PixbufLoad::Finish(GError** error) {
         return Fail({ConvertStatus::SourceTooShort}, error);
     }
     if (!done_) {
-        decoder_->Finish();
         Deliver();
     }
     return true;
@@ -82,15 +81,18 @@ bool PixbufLoad::Start(GError** error) {
         prepared_(pixbuf_, nullptr, user_);
     }
     decoder_.emplace(*picture_.canvas);
-    if (!decoder_->Feed(header_)) {
+    idle_.emplace(*decoder_, kViewerIdleBytes);
+    if (!decoder_->Feed(header_) || !idle_->Fed(kMoeHeaderBytes)) {
         Deliver();
     }
     return true;
 }
 
-// The canvas's pixels (blue, green, red) into the pixbuf's rows (red, green, blue).
+// Decoding ends as if the file ended here; the canvas's pixels (blue, green, red) go into
+// the pixbuf's rows (red, green, blue).
 void PixbufLoad::Deliver() {
     done_ = true;
+    decoder_->Finish();
     guchar* const pixels = gdk_pixbuf_get_pixels(pixbuf_);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf_);
     for (std::uint32_t y = 0; y < picture_.height; ++y) {

@@ -13,11 +13,13 @@
 #include "convert/ConvertResult.h"
 #include "convert/MoeDecoder.h"
 #include "convert/MoePicture.h"
+#include "convert/MoeReading.h"
 
 // One MOE file read for gdk-pixbuf in the pieces its caller hands over, whatever their
 // sizes: only the canvas, the picture's pixbuf and the decoder's small state are kept, never
-// the file. Bytes after the picture's last code are passed over unread. The pixbuf holds the
-// pixels the BMP file of the same file would hold.
+// the file. Bytes after the picture's last code are passed over unread, and so is the rest of
+// the file after kViewerIdleBytes in a row that add no pixel, as the other viewers read. The
+// pixbuf holds the pixels the BMP file of the same file would hold.
 class PixbufLoad {
   public:
     PixbufLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc prepared,
@@ -51,5 +53,6 @@ class PixbufLoad {
     ConvertResult failed_;
     MoePicture picture_;
     std::optional<MoeDecoder> decoder_;
+    std::optional<MoeIdleBytes> idle_;
     GdkPixbuf* pixbuf_ = nullptr;
 };

@@ -14,6 +14,7 @@
 
 #include "convert/BmpFormat.h"
 #include "convert/ConvertFile.h"
+#include "convert/MoePicture.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -220,6 +221,49 @@ TEST_F(PixbufLoaderTest, TellsTheSizeAndScales) {
     ASSERT_NE(loaded.pixbuf, nullptr) << (loaded.error ? loaded.error->message : "");
     EXPECT_EQ(gdk_pixbuf_get_width(loaded.pixbuf), 50);
     EXPECT_EQ(gdk_pixbuf_get_height(loaded.pixbuf), 25);
+}
+
+// Padding that adds no pixel: past kViewerIdleBytes of it the loader shows what came
+// before, as the other viewers read the file (ReadPicture); a shorter stretch is read on
+// through, as a conversion reads it.
+TEST_F(PixbufLoaderTest, StopsAfterPaddingAsTheOtherViewersDo) {
+    std::mt19937 random(19);
+    const Picture top = MakePicture(40, 15, Texture::Mixed, random);
+    const Picture bottom = MakePicture(40, 15, Texture::Noise, random);
+    const Bytes topCodes = EncodeMoe(top), bottomCodes = EncodeMoe(bottom);
+    for (const std::uint64_t padding : {kViewerIdleBytes / 2, kViewerIdleBytes + kMoePieceBytes}) {
+        SCOPED_TRACE("padding of " + std::to_string(padding) + " bytes");
+        Bytes file = MoeFile(40, 30, {});
+        file.insert(file.end(), topCodes.begin() + 4, topCodes.end());
+        file.insert(file.end(), padding, 0);  // runs of 0
+        file.insert(file.end(), bottomCodes.begin() + 4, bottomCodes.end());
+        WriteBytes(moe, file);
+        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+        MoePicture viewed;
+        ASSERT_TRUE(ReadPicture(moe, viewed).Written());
+
+        Loaded loaded;
+        Load(file, 4096, loaded);
+        ASSERT_NE(loaded.pixbuf, nullptr) << (loaded.error ? loaded.error->message : "");
+        const guchar* pixels = gdk_pixbuf_read_pixels(loaded.pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(loaded.pixbuf);
+        int differ = 0;
+        for (std::uint32_t y = 0; y < 30; ++y) {
+            for (std::uint32_t x = 0; x < 40; ++x) {
+                const std::uint8_t* want = viewed.Row(y) + 3 * x;
+                const guchar* got = pixels + y * stride + 3 * x;
+                differ += got[0] != want[2] || got[1] != want[1] || got[2] != want[0];
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        if (padding > kViewerIdleBytes) {
+            // Nothing of the bottom half: its rows stay black.
+            EXPECT_EQ(std::count(pixels + 15 * stride, pixels + 29 * stride + 40 * 3, 0),
+                      14 * stride + 40 * 3);
+        } else {
+            EXPECT_EQ(Differences(loaded.pixbuf, ReadBytes(bmp), 40, 30), 0);
+        }
+    }
 }
 
 // Leaves the process less address space than a picture's canvas, then hands a loader the

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageIOPlugin>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPluginLoader>
 #include <random>
 
@@ -312,6 +313,52 @@ TEST_F(PluginTest, ReadsADeviceOnlyAsFarAsThePictureGoes) {
     }
 }
 
+// Qt's image writer makes MOE files of any picture up to 640 × 480, named or told the
+// format, and they read back as the same pixels (alpha left out); a larger picture is
+// refused.
+TEST_F(PluginTest, WritesMoeFilesThatReadBackTheSame) {
+    EXPECT_TRUE(QImageWriter::supportedImageFormats().contains("moe"));
+    std::mt19937 random(16);
+    const struct {
+        int width, height;
+        QImage::Format format;
+        Texture texture;
+    } cases[] = {{1, 1, QImage::Format_RGB32, Texture::Noise},
+                 {50, 40, QImage::Format_RGB888, Texture::Mixed},
+                 {33, 7, QImage::Format_ARGB32, Texture::Runs},
+                 {640, 480, QImage::Format_RGB32, Texture::Mixed},
+                 {640, 480, QImage::Format_RGB32, Texture::Noise}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const Picture picture = MakePicture(c.width, c.height, c.texture, random);
+        QImage image(c.width, c.height, c.format);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* p = picture.At(x, y);
+                image.setPixel(x, y, qRgba(p[2], p[1], p[0], 0x80 + (x & 0x7F)));
+            }
+        }
+        for (const char* name : {"named.MOE", "told.data"}) {
+            SCOPED_TRACE(name);
+            QImageWriter writer(Name(dir / name), name[0] == 't' ? "moe" : "");
+            ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+            QImageReader reader(Name(dir / name), "moe");
+            const QImage back = reader.read();
+            ASSERT_EQ(back.size(), image.size()) << reader.errorString().toStdString();
+            EXPECT_EQ(back, image.convertToFormat(QImage::Format_RGB32));
+            EXPECT_LE(fs::file_size(dir / name), EncodeMoe(picture).size())
+                << "no longer than the tests' greedy encoder makes it";
+        }
+    }
+    for (const QSize size : {QSize(641, 480), QSize(640, 481)}) {
+        QImage large(size, QImage::Format_RGB32);
+        large.fill(qRgb(1, 2, 3));
+        QImageWriter writer(Name(dir / "large.moe"));
+        EXPECT_FALSE(writer.write(large));
+        EXPECT_FALSE(writer.errorString().isEmpty());
+    }
+}
+
 struct ChildRun {
     int status = -1;
     std::string out;
@@ -362,7 +409,8 @@ ChildRun RunWithPlugins(const char* program, const std::vector<std::string>& arg
 // A 4 GiB file whose picture is complete after its first kilobytes (the rest a hole), read
 // by a Qt 6 and a Qt 5 program limited to 256 MiB of address space: the picture comes out
 // whole. Without the name, the data is no MOE picture by its content (it goes on for
-// gigabytes after the picture), so no reader claims it, and none runs out of memory.
+// gigabytes after the picture), so no reader claims it, and none runs out of memory. Each
+// Qt's plugin also writes the picture back as a MOE file.
 TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr bool kSanitized = true;
@@ -396,6 +444,15 @@ TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
         const ChildRun unnamed =
             RunWithPlugins(program, {"256", (dir / "padded").string(), out.string()}, plugins);
         EXPECT_EQ(unnamed.status, 1) << unnamed.out;
+
+        // Each Qt writes the picture as a MOE file too, which reads back the same here. Not
+        // under the limit: Qt 5 converts large pictures on a pool of threads and hangs when
+        // one of them cannot get its stack.
+        const fs::path written = dir / "written.moe";
+        const ChildRun write =
+            RunWithPlugins(program, {"65536", bmp.string(), written.string(), "moe"}, plugins);
+        ASSERT_EQ(write.status, 0) << write.out;
+        EXPECT_EQ(Differences(QImage(Name(written)), ReadBytes(bmp)), 0);
     }
 }
 

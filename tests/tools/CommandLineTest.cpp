@@ -88,9 +88,9 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputAndConvertNothing) {
         for (const char* option :
              {"-o, --output=DIR", "-j, --jobs=N", "-r, --recursive", "-n, --no-clobber",
               "-f, --format=FORMAT", "--files-from=LIST", "-0, --null", "-v, --verbose",
-              "-q, --quiet", "--help", "--version", "symbolic links\n",
-              "hidden files are passed over", "moe2bmp -r -o out ",
-              "-print0 | moe2bmp --null --files-from=-", "Exit status"}) {
+              "-q, --quiet", "--help", "--version", "symbolic links to folders found there",
+              "hidden files and\n", "moe2bmp -r -o out ", "-print0 | moe2bmp --null --files-from=-",
+              "Exit status"}) {
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(run.err, "");

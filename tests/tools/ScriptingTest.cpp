@@ -214,6 +214,8 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
     const Bytes zeroRun = {0x00, 9, 9, 9, 0x04, 1, 2, 3, 0x82, 4, 5, 6, 7, 8, 9};
     WriteBytes(dir / "zero.moe", MoeFile(3, 2, zeroRun));
     WriteBytes(dir / "wide.moe", MoeFile(641, 1, codes));
+    WriteBytes(dir / "holes.moe", MoeFile(3, 2, codes));
+    fs::resize_file(dir / "holes.moe", std::uintmax_t{1} << 32);  // 4 GiB of holes after it
     fs::create_directory(dir / "tree");
     for (const char* name : {"tree/whole.moe", "tree/.hidden.moe"}) {
         fs::copy_file(dir / "whole.moe", dir / name);
@@ -221,12 +223,14 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
     const auto before = dir.Names();
     ExpectRuns(
         {
-            {{"--info", "whole.moe", "padded.moe", "cut.moe", "zero.moe"},
+            {{"--info", "whole.moe", "padded.moe", "cut.moe", "zero.moe", "holes.moe"},
              0,
              "whole.moe: 3 x 2, 2 codes, complete: converts\n"
              "padded.moe: 3 x 2, 2 codes, complete, 5 bytes after the picture: converts\n"
              "cut.moe: 3 x 2, 2 codes, ends early: converts\n"
-             "zero.moe: 3 x 2, 3 codes, complete: converts\n",
+             "zero.moe: 3 x 2, 3 codes, complete: converts\n"
+             "holes.moe: 3 x 2, 2 codes, complete, 4294967281 bytes after the picture: "
+             "converts\n",
              ""},
             {{"--info", "wide.moe", "missing.moe", "whole.moe"},
              1,
