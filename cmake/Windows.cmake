@@ -5,7 +5,8 @@
 # catch signals, with POSIX calls outside it, and are left out (with moe2bmp) until those
 # move behind convert/platform/; PngFile waits for a MinGW libdeflate. A new file of
 # convert/ is built here unless it is named below.
-set(left_out ConvertFile FileAt MoeFile MoeSurvey PngFile ReplaceFile TerminationSignals)
+set(left_out ConvertFile FileAt MoeFile MoePicture MoeSurvey PngFile ReplaceFile
+  TerminationSignals)
 list(JOIN left_out "|" left_out)
 get_target_property(sources convert SOURCES)
 list(FILTER sources EXCLUDE REGEX "^(platform/posix/.*|(${left_out})\\.cpp)$")
