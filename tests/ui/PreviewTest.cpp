@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <system_error>
 #include <thread>
 
+#include "HeldFile.h"
 #include "MainWindowTest.h"
 #include "convert/TerminationSignals.h"
 #include "support/BmpReference.h"
@@ -144,16 +144,10 @@ TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
 // During a run the list takes no input but a double-click still opens the preview; the run
 // goes on and ends as it would have, its selection and files untouched.
 TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
-    // A picture behind a gigabyte of empty run codes (a hole in the file): slow enough for a
-    // look while it converts.
+    // a.moe is held under way until the preview has been looked at.
     const Picture slow = moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-    const Bytes file = moetest::EncodeMoe(slow);
-    const std::string path = drives.start + "/a.moe";
-    moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
-    fs::resize_file(path, 4 + (std::size_t{1} << 30));
-    std::ofstream(path, std::ios::binary | std::ios::app)
-        .write(reinterpret_cast<const char*>(file.data() + 4),
-               static_cast<std::streamsize>(file.size() - 4));
+    moetest::WriteBytes(drives.start + "/a.moe", moetest::EncodeMoe(slow));
+    HeldFile held("a.moe");
     vcltest::PickDrive(*window->DstDrive, drives.bRoot);
 
     vcltest::ClickRow(*window->FileList, 0);
@@ -167,6 +161,8 @@ TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
         EXPECT_TRUE(window->ConvFlag);  // still under way
         EXPECT_EQ(Preview()->Caption(), "c.moe (640 × 480)");
         EXPECT_EQ(WrongPixels(c), 0);
+        EXPECT_TRUE(held.UnderWay());
+        held.Release();
         EXPECT_TRUE(WaitFor(
             [&] { return !window->ConvFlag && window->ExecButton->Caption() == "変換開始"; }));
     });

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldFile.h"
 #include "MainWindowTest.h"
 #include "convert/ConvertFile.h"
 #include "support/BmpReference.h"
@@ -74,30 +75,16 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // How the empty run codes before a slow picture are stored: as a hole in a sparse file
-    // (nothing to write; its first reading is slow, as the kernel makes zero pages for it,
-    // and how slow depends on the machine's load), or written out (already in memory, so
-    // read at a steady few GB/s).
-    enum class Padding { Hole, Written };
-
     // A picture behind `megabytes` MB of empty run codes: by default it takes long enough to
     // convert for a click to land while it is under way. The decoder steps over empty runs
-    // at several GB/s, so the padding is large.
-    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 256,
-                           Padding padding = Padding::Hole) {
+    // at several GB/s, so the padding is large. It is written out: holes of a sparse file
+    // are passed over unread, so they would make no file slow.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 256) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
         Bytes file = moetest::EncodeMoe(picture);
-        if (padding == Padding::Written) {
-            file.insert(file.begin() + 4, megabytes << 20, 0);
-            moetest::WriteBytes(path, file);
-            return moetest::ExpectedBmp(picture);
-        }
-        moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
-        fs::resize_file(path, 4 + (megabytes << 20));
-        std::ofstream(path, std::ios::binary | std::ios::app)
-            .write(reinterpret_cast<const char*>(file.data() + 4),
-                   static_cast<std::streamsize>(file.size() - 4));
+        file.insert(file.begin() + 4, megabytes << 20, 0);
+        moetest::WriteBytes(path, file);
         return moetest::ExpectedBmp(picture);
     }
 
@@ -211,8 +198,10 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
 TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
-    for (int i = 0; i < kFiles; ++i) {
-        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 16);
+    WriteSlowPicture(folder + "/p100.moe", 16);
+    for (int i = 1; i < kFiles; ++i) {  // links to one file: the disk holds its padding once
+        fs::create_hard_link(folder + "/p100.moe",
+                             folder + "/p" + std::to_string(100 + i) + ".moe");
     }
     vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
     ASSERT_EQ(window->FileList->ItemCount(), kFiles);
@@ -242,37 +231,6 @@ TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
         << std::chrono::duration_cast<std::chrono::milliseconds>(*reported).count() << " ms";
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
 }
-
-// A run's conversion of its own in place of ConvertFile: the file named `slowName` is held
-// under way until the test lets it go (or the run gives it up); the others convert as usual.
-class HeldFile {
-  public:
-    explicit HeldFile(std::string slowName) : slowName_(std::move(slowName)) {
-        SetEntryConversion([this](const RunPaths& paths, const std::atomic<bool>* abandon) {
-            if (fs::path(paths.source).filename() == slowName_) {
-                underWay_ = true;
-                while (!released_ && !*abandon) {
-                    std::this_thread::yield();
-                }
-                underWay_ = false;
-                if (*abandon) {
-                    return ConvertResult{ConvertStatus::Cancelled};
-                }
-            }
-            return ConvertFile(paths.source, paths.destination, abandon);
-        });
-    }
-    ~HeldFile() {
-        Release();
-        SetEntryConversion(nullptr);
-    }
-    bool UnderWay() const { return underWay_; }
-    void Release() { released_ = true; }
-
-  private:
-    std::string slowName_;
-    std::atomic<bool> underWay_ = false, released_ = false;
-};
 
 // The step after a quick file reaches the bar while a slow one follows it: the bar shows the
 // number of the file under way, not that of the one before.
@@ -563,7 +521,7 @@ void RunDeathTest::EndDuringAFile(bool close) {
 #else
     constexpr std::size_t kMegabytes = 64;
 #endif
-    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes, Padding::Written);
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
     EXPECT_EXIT(
         {
@@ -617,12 +575,11 @@ void RunDeathTest::ExitGivingUpTheFile(const std::function<bool()>& underWay) {
     EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
 }
 
-// A file that would take many seconds (a picture behind gigabytes of padding) is given up
+// A file that would take many seconds (here one that never ends until given up) is given up
 // rather than waited for: the process ends at once, with no trace of that file.
 TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
-    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
-    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
-    ExitGivingUpTheFile([&] { return IsOpen(drives.start + "/a.moe"); });
+    const HeldFile held("a.moe");
+    ExitGivingUpTheFile([&] { return held.UnderWay(); });
 }
 
 // Given up after the grace, the file under way is dropped by the worker (its temporary file
