@@ -398,6 +398,16 @@ TEST_F(RunTest, StatesAndTransitionsOfARun) {
     EXPECT_EQ(Look(), kIdle);
 }
 
+// A test that ends while a file converts (as one whose wait failed does) has the window torn
+// down only once the run's worker is done with it; a window freed under the worker is read
+// after its end (the address sanitizer reports it).
+TEST_F(RunTest, AWindowTornDownDuringARunOutlivesItsWorker) {
+    a = WriteSlowPicture(drives.start + "/a.moe");
+    Select({0, 2});
+    ClickExec();
+    ASSERT_TRUE(WaitFor([&] { return Position() == 1; }));  // a.moe is under way
+}
+
 TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
     a = WriteSlowPicture(drives.start + "/a.moe");
     Select({0, 2});
