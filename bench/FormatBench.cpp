@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp's PNG output against its BMP output over the same 2,000 files of 640 × 480:
 // files per second with one thread and with all cores, and the size of the PNG files
-// against the BMP files. Then the peak memory of moe2bmp over trees and lists of growing
-// length.
+// against the BMP files. Then each kind of picture the benchmarks use, flat art among them:
+// PNG time per file against BMP on one thread (target: at most 3 ×) and the PNG file's size
+// against `optipng -o2` of it (target: at most 1.15 ×). Then the peak memory of moe2bmp
+// over trees and lists of growing length.
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -73,14 +76,15 @@ Finished RunMoe2Bmp(std::vector<std::string> args) {
     return {took.count(), usage.ru_maxrss};
 }
 
-// Seconds of the fastest of kRounds runs, each into an empty `out`.
-double Best(const fs::path& out, const std::vector<std::string>& args) {
+// Seconds of the fastest of kRounds runs, each into an empty `out`, which must then hold
+// `files` files.
+double Best(const fs::path& out, const std::vector<std::string>& args, int files = kFiles) {
     double best = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         fs::remove_all(out);
         fs::create_directory(out);
         best = std::min(best, RunMoe2Bmp(args).seconds);
-        if (std::distance(fs::directory_iterator(out), fs::directory_iterator()) != kFiles) {
+        if (std::distance(fs::directory_iterator(out), fs::directory_iterator()) != files) {
             Fail("not every file was written");
         }
     }
@@ -93,6 +97,66 @@ std::uintmax_t BytesIn(const fs::path& folder) {
         bytes += entry.file_size();
     }
     return bytes;
+}
+
+// `optipng -o2` of `png` into `folder`: the size it reaches, or 0 when there is no optipng.
+std::uintmax_t OptipngSize(const fs::path& png, const fs::path& folder) {
+    const fs::path out = folder / "optipng.png";
+    fs::remove(out);
+    const std::string command =
+        "optipng -quiet -o2 -out '" + out.string() + "' '" + png.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
+        return 0;
+    }
+    return fs::file_size(out);
+}
+
+// Per kind of picture: 200 files of it to BMP and to PNG on one thread, and the PNG's size.
+void PerPicture(const fs::path& folder) {
+    constexpr int kCopies = 200;
+    struct Kind {
+        const char* name;
+        moetest::Texture texture;
+        int width, height;
+    };
+    const Kind kinds[] = {{"runs", moetest::Texture::Runs, 640, 480},
+                          {"127-pixel copies", moetest::Texture::Noise, 640, 480},
+                          {"illustration", moetest::Texture::Mixed, 640, 480},
+                          {"speckled", moetest::Texture::Speckled, 640, 480},
+                          {"flat art", moetest::Texture::Flat, 640, 480},
+                          {"small", moetest::Texture::Mixed, 64, 48}};
+    std::printf("per picture, %d files each, one thread (best of %d):\n", kCopies, kRounds);
+    bool met = true;
+    for (const Kind& kind : kinds) {
+        std::mt19937 random(7);
+        const fs::path in = folder / "kind";
+        const fs::path out = folder / "kind-out";
+        fs::remove_all(in);
+        fs::create_directory(in);
+        const moetest::Bytes file =
+            moetest::EncodeMoe(moetest::MakePicture(kind.width, kind.height, kind.texture, random));
+        std::vector<std::string> args = {"-j", "1", "-o", out.string()};
+        for (int i = 0; i < kCopies; ++i) {
+            const fs::path name = in / moetest::Cat("p", i, ".moe");
+            moetest::WriteBytes(name, file);
+            args.push_back(name.string());
+        }
+        const double bmp = Best(out, args, kCopies);
+        std::vector<std::string> png = {"-f", "png"};
+        png.insert(png.end(), args.begin(), args.end());
+        const double pngTime = Best(out, png, kCopies);
+        const std::uintmax_t bytes = fs::file_size(out / "p0.png");
+        const std::uintmax_t optipng = OptipngSize(out / "p0.png", folder);
+        const double timeRatio = pngTime / bmp;
+        const double sizeRatio = optipng > 0 ? static_cast<double>(bytes) / optipng : 0;
+        met = met && timeRatio <= 3.0 && sizeRatio <= 1.15;
+        std::printf(
+            "  %-17s BMP %6.3f ms, PNG %6.3f ms a file: %4.2f x (<= 3); PNG %8ju bytes, "
+            "optipng -o2 %8ju: %5.3f x (<= 1.15)\n",
+            kind.name, bmp / kCopies * 1e3, pngTime / kCopies * 1e3, timeRatio, bytes, optipng,
+            sizeRatio);
+    }
+    std::printf("  targets: %s\n", met ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -139,6 +203,8 @@ int main() {
                 bmpAll / pngAll);
     std::printf("  sizes           BMP %.1f MB, PNG %.1f MB: PNG is %.3f of the BMP size\n",
                 bmpBytes / 1e6, pngBytes / 1e6, static_cast<double>(pngBytes) / bmpBytes);
+
+    PerPicture(folder);
 
     // Peak memory against the number of files: 1 x 1 pictures in folders of 1,000, converted
     // once as a tree (-r -o) and once as a list of names (--files-from -o, one folder).

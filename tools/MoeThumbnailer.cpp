@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "PngFile.h"
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
+#include "convert/PngFile.h"
 #include "convert/ReplaceFile.h"
 #include "convert/StandardDescriptors.h"
 
@@ -188,14 +188,14 @@ void ScaleDown(MoePicture& picture, int width, int height) {
 // An empty file at `output` was made by the caller to receive the thumbnail (tumbler makes
 // one and reads it back through the descriptor it keeps, so it must be filled, not replaced);
 // a failure leaves it empty.
-int FillEmptyFile(const PngBytes& png, const std::string& output) {
+int FillEmptyFile(const std::vector<std::uint8_t>& png, const std::string& output) {
     const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return Fail(output, std::strerror(errno));
     }
     int error = 0;
-    for (std::size_t done = 0; done < png.size && error == 0;) {
-        const ssize_t n = ::write(fd, png.data.get() + done, png.size - done);
+    for (std::size_t done = 0; done < png.size() && error == 0;) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n == 0 || errno != EINTR) {
@@ -215,7 +215,7 @@ int FillEmptyFile(const PngBytes& png, const std::string& output) {
 // Anywhere but in the caller's empty file it replaces OUTPUT as every output of the project
 // does (ReplaceFile: complete or absent, nothing left behind); the signals that end the
 // program wait until that is settled.
-int WritePng(const PngBytes& png, const std::string& output) {
+int WritePng(std::vector<std::uint8_t>& png, const std::string& output) {
     struct stat info {};
     if (::lstat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         return FillEmptyFile(png, output);
@@ -226,7 +226,7 @@ int WritePng(const PngBytes& png, const std::string& output) {
         sigaddset(&endings, s);
     }
     sigprocmask(SIG_BLOCK, &endings, &before);
-    iovec piece{png.data.get(), png.size};
+    iovec piece{png.data(), png.size()};
     const ConvertResult written = ReplaceFile(output, std::span(&piece, 1));
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return written.Written() ? kSuccess : Fail(output, Describe(written));
@@ -288,10 +288,11 @@ int main(int argc, char** argv) {
         const auto [width, height] =
             FitSize(static_cast<int>(picture.width), static_cast<int>(picture.height), limit);
         ScaleDown(picture, width, height);
-        const PngBytes png = EncodePng(*picture.canvas, static_cast<std::uint32_t>(width),
-                                       static_cast<std::uint32_t>(height));
-        if (!png.data) {
-            return Fail(input, Describe({ConvertStatus::OutOfMemory}));
+        std::vector<std::uint8_t> png;
+        const ConvertResult encoded = EncodePng(*picture.canvas, static_cast<std::uint32_t>(width),
+                                                static_cast<std::uint32_t>(height), png);
+        if (!encoded.Written()) {
+            return Fail(input, Describe(encoded));
         }
         return WritePng(png, output);
     } catch (const std::bad_alloc&) {

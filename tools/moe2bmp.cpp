@@ -15,10 +15,10 @@
 #include "DefaultThreads.h"
 #include "FileConversion.h"
 #include "MoeInfo.h"
-#include "PngFile.h"
 #include "StreamConversion.h"
 #include "convert/ConvertFile.h"
 #include "convert/MoeName.h"
+#include "convert/PngFile.h"
 #include "convert/StandardDescriptors.h"
 
 namespace {
@@ -61,8 +61,9 @@ constexpr const char* kHelp =
     "                         LIST is entered)\n"
     "  -n, --no-clobber       leave an output file that already exists alone; not\n"
     "                         a failure, so a re-run converts only what is new\n"
-    "  -f, --format=FORMAT    write bmp files (the default) or png files (8-bit\n"
-    "                         RGB, the same pixels as the BMP file)\n"
+    "  -f, --format=FORMAT    write bmp files (the default) or png files (the\n"
+    "                         same pixels as the BMP file: a palette where the\n"
+    "                         picture has at most 256 colours, else 8-bit RGB)\n"
     "      --name=RULE        first-dot (the default, the window's): the output\n"
     "                         keeps the name up to its first \".\"; full: up to its\n"
     "                         last \".\" (ev01.part1.moe gives ev01.part1.bmp)\n"

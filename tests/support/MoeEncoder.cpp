@@ -97,7 +97,7 @@ Picture MakePicture(int width, int height, Texture texture, std::mt19937& random
     std::uniform_int_distribution<int> length(1, 400);
     std::uint8_t colour[3] = {};
     std::uint8_t colours[16][3];
-    if (texture == Texture::Speckled) {
+    if (texture == Texture::Speckled || texture == Texture::Flat) {
         for (auto& flat : colours) {
             for (auto& c : flat)
                 c = static_cast<std::uint8_t>(byte(random));
@@ -125,9 +125,10 @@ Picture MakePicture(int width, int height, Texture texture, std::mt19937& random
             case Texture::Mixed:
                 PaintIllustration(p, x, y, width, height, random);
                 break;
-            case Texture::Speckled: {
+            case Texture::Speckled:
+            case Texture::Flat: {
                 const std::uint8_t* flat = colours[(x / 80 + (y / 60) * 3) % 16];
-                const bool speck = percent(random) < 15;
+                const bool speck = texture == Texture::Speckled && percent(random) < 15;
                 for (int c = 0; c < 3; ++c)
                     p[c] = static_cast<std::uint8_t>(flat[c] + (speck ? shade(random) | 1 : 0));
                 break;

@@ -30,8 +30,9 @@ Bytes EncodeMoe(const Picture& picture);
 // What a picture is made of: long flat runs, noise, a mix like an illustration
 // (gradients, solid shapes with outlines and soft edges, a patch of fine detail), or flat
 // areas of a few colours with 15 % of the pixels differing slightly from their neighbours,
-// as drawn pictures scaled with smoothing look (many short codes of both kinds).
-enum class Texture { Runs, Noise, Mixed, Speckled };
+// as drawn pictures scaled with smoothing look (many short codes of both kinds), or flat
+// art: the same areas without the specks, a few colours with hard edges.
+enum class Texture { Runs, Noise, Mixed, Speckled, Flat };
 
 Picture MakePicture(int width, int height, Texture texture, std::mt19937& random);
 

@@ -15,7 +15,7 @@ using namespace moetest;
 namespace fs = std::filesystem;
 
 // Read back by Qt's PNG and BMP readers, which share no code with the converter: the PNG
-// file holds exactly the BMP file's pixels, in 8-bit RGB without alpha.
+// file holds exactly the BMP file's pixels, without alpha.
 TEST(PngTest, EveryPixelMatchesTheBmpFileInAnIndependentReader) {
     std::mt19937 random(1313);
     const std::pair<int, int> sizes[] = {{1, 1},   {2, 3},   {3, 1},     {33, 17},
@@ -46,8 +46,11 @@ TEST(PngTest, EveryPixelMatchesTheBmpFileInAnIndependentReader) {
         const std::string stem = Cat("p", i);
         const Bytes file = ReadBytes(dir / "png" / (stem + ".png"));
         ASSERT_GT(file.size(), 26u);
-        EXPECT_EQ(file[24], 8);  // bit depth
-        EXPECT_EQ(file[25], 2);  // colour type: RGB, no alpha
+        // 8-bit RGB, or a palette of 1, 2, 4 or 8 bits a pixel; never alpha.
+        EXPECT_TRUE(
+            (file[25] == 2 && file[24] == 8) ||
+            (file[25] == 3 && (file[24] == 1 || file[24] == 2 || file[24] == 4 || file[24] == 8)))
+            << "colour type " << int{file[25]} << ", bit depth " << int{file[24]};
         QImage fromPng, fromBmp;
         ASSERT_TRUE(
             fromPng.load(QString::fromStdString((dir / "png" / (stem + ".png")).string()), "PNG"));

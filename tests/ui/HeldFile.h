@@ -5,14 +5,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "convert/ConvertFile.h"
 #include "ui/ConversionRun.h"
 
 // A run's conversion of its own in place of ConvertFile: the file named `slowName` is held
 // under way until the test lets it go (or the run gives it up); the others convert as usual.
-// A file that takes as long as the test wants, whatever the machine's speed and load.
 class HeldFile {
   public:
     explicit HeldFile(std::string slowName) : slowName_(std::move(slowName)) {
@@ -30,8 +28,6 @@ class HeldFile {
             return ConvertFile(paths.source, paths.destination, abandon);
         });
     }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
     ~HeldFile() {
         Release();
         SetEntryConversion(nullptr);
