@@ -4,7 +4,8 @@
 #include <spng.h>
 
 #include <string_view>
-#include <system_error>
+
+#include "convert/platform/ErrorText.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ std::string Describe(const ConvertResult& result) {
     }
     if (result.error != 0 && result.status != ConvertStatus::TargetReadOnly) {
         text += ": ";
-        text += std::system_category().message(result.error);
+        text += ErrorText(result.error);
     }
     return text;
 }

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "BatchCommand.h"
-#include "convert/StandardDescriptors.h"
+#include "convert/platform/StandardDescriptors.h"
 
 int RunFrontEnd(int argc, char** argv, const char* program, const char* usage, const char* help,
                 const char* version, int (*run)(const BatchOptions& options)) {
