@@ -18,13 +18,13 @@ constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
     return {status, error};
 }
 
-// A file read as far as its size when it was opened. Where holes are to be passed over and
-// the file system tells where its data lies (SEEK_DATA, SEEK_HOLE), they are passed over as
-// the zeros they read as; files of one piece or less are simply read.
+// A file read as far as its size when it was opened. Where the file system tells where its
+// data lies (SEEK_DATA, SEEK_HOLE), holes are passed over as the zeros they read as; files
+// of one piece or less are simply read.
 class FileSource final : public MoeSource {
   public:
-    FileSource(int fd, std::uint64_t size, bool passHoles) : fd_(fd), size_(size), dataEnd_(size) {
-        if (passHoles && size > kMoePieceBytes) {
+    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size), dataEnd_(size) {
+        if (size > kMoePieceBytes) {
             dataEnd_ = HoleFrom(0);
         }
     }
@@ -114,7 +114,7 @@ ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader&
     if (!opened.Written()) {
         return opened;
     }
-    FileSource file(input.Get(), size, options.passZeros);
+    FileSource file(input.Get(), size);
     return ReadMoe(file, canvas, header, options);
 }
 
