@@ -101,20 +101,29 @@ void PackedRows(const std::vector<std::uint8_t>& indices, std::uint32_t width, s
     }
 }
 
-// The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red).
+// The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red). A pixel
+// goes as one word read and one written, the written word's fourth byte overwritten by the
+// next pixel; byte by byte, this loop cost a fifth of the encoding.
 void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
              std::vector<std::uint8_t>& lines) {
     const std::size_t lineBytes = kPixelBytes * width;
     lines.resize((1 + lineBytes) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* line = lines.data() + y * (1 + lineBytes);
+        std::uint8_t* to = lines.data() + y * (1 + lineBytes);
         const std::uint8_t* from = canvas.data() + y * kCanvasRowBytes;
-        *line++ = 0;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            line[3 * x] = from[3 * x + 2];
-            line[3 * x + 1] = from[3 * x + 1];
-            line[3 * x + 2] = from[3 * x];
+        *to++ = 0;
+        // The last pixel of a row goes byte by byte: its word would reach past the canvas.
+        for (std::uint32_t x = 1; x < width; ++x, from += kPixelBytes, to += kPixelBytes) {
+            const std::uint32_t bgr =
+                from[0] | (from[1] << 8) | (from[2] << 16) | (std::uint32_t{from[3]} << 24);
+            const std::uint32_t rgb = ((bgr >> 16) & 0xFF) | (bgr & 0xFF00) | ((bgr & 0xFF) << 16);
+            for (int i = 0; i < 4; ++i) {
+                to[i] = static_cast<std::uint8_t>(rgb >> (8 * i));
+            }
         }
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
     }
 }
 
@@ -183,7 +192,7 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
         auto palette = std::make_unique<Palette>();
         // The calling thread's buffers, kept from file to file: taking and faulting in a few
         // megabytes anew costs as much as compressing a picture.
-        thread_local std::vector<std::uint8_t> indices, lines;
+        thread_local std::vector<std::uint8_t> indices, lines, deflated;
         const bool paletted = IndexPixels(canvas, width, height, *palette, indices);
         unsigned bits = 8;
         int level = kFastest;
@@ -228,12 +237,16 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
             AddChunk(png, "PLTE", entries, 3 * palette->Count());
         }
         // The bound leaves room for any input, so the compressor never runs out of it.
+        // Compressed apart and copied: growing `png` by the bound would clear it all first, for
+        // every file, where a few kilobytes are used.
         const std::size_t bound = libdeflate_zlib_compress_bound(compressor, lines.size());
-        const std::size_t start = png.size() + 8;
-        png.resize(start + bound);
+        if (deflated.size() < bound) {
+            deflated.resize(bound);
+        }
         const std::size_t packed = libdeflate_zlib_compress(compressor, lines.data(), lines.size(),
-                                                            png.data() + start, bound);
-        png.resize(start + packed);
+                                                            deflated.data(), bound);
+        png.resize(png.size() + 8);
+        png.insert(png.end(), deflated.data(), deflated.data() + packed);
         CloseChunk(png, "IDAT", packed);
         AddChunk(png, "IEND", nullptr, 0);
         return {};
