@@ -18,6 +18,12 @@ OpenFolder::~OpenFolder() {
     }
 }
 
+std::string_view FileAt::FileName() const {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string_view(path)
+                                      : std::string_view(path).substr(slash + 1);
+}
+
 int FileAt::Folder() const {
     return folder ? folder->Descriptor() : AT_FDCWD;
 }

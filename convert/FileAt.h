@@ -3,11 +3,12 @@
 
 #include <sys/types.h>
 
-#include <concepts>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // What a file is, whatever names lead to it: its device and its number there.
@@ -46,21 +47,25 @@ class OpenFolder {
 };
 
 // A file to read or write. `path` is how it is shown; it is found by its last part in
-// `folder` when that is set, else by the whole path from the current folder.
+// `folder` when that is set, else by the whole path from the current folder. Kept as a
+// string: a std::filesystem::path holds a list of its parts, which for the paths of a deep
+// tree costs time and memory with every copy.
 struct FileAt {
     FileAt() = default;
-    // A plain path, as a path or a string.
-    template <class Path>
-    requires std::constructible_from<std::filesystem::path, Path> FileAt(Path&& shown)
-        : path(std::forward<Path>(shown)) {}  // NOLINT: meant to be implicit
-    FileAt(std::filesystem::path shown, std::shared_ptr<const OpenFolder> in)
+    // A plain path (meant to convert implicitly).
+    FileAt(std::string shown) : path(std::move(shown)) {}                 // NOLINT
+    FileAt(const char* shown) : path(shown) {}                            // NOLINT
+    FileAt(const std::filesystem::path& shown) : path(shown.native()) {}  // NOLINT
+    FileAt(std::string shown, std::shared_ptr<const OpenFolder> in)
         : path(std::move(shown)), folder(std::move(in)) {}
 
     // The folder the name below is relative to, as a descriptor for the *at calls.
     int Folder() const;
     // The name relative to Folder().
-    std::filesystem::path Name() const { return folder ? path.filename() : path; }
+    std::string Name() const { return folder ? std::string(FileName()) : path; }
+    // The last part of the path.
+    std::string_view FileName() const;
 
-    std::filesystem::path path;
+    std::string path;
     std::shared_ptr<const OpenFolder> folder;
 };

@@ -174,7 +174,7 @@ using moe_detail::Cursor;
 #define MOE_INLINE [[gnu::always_inline]] inline
 
 MOE_INLINE void StartRow(Cursor& c) {
-    c.rowEnd = c.rowSpan != 0 ? c.o + c.rowSpan : INT64_MAX;
+    c.rowEnd = c.rowSpan != 0 ? c.position + c.rowSpan : INT64_MAX;
     // A block written ahead is safe only where nothing was written yet, that is while the
     // position never moves back (rows wider than the canvas overlap the next ones). The
     // limit also keeps blocks to positions before the picture's end.
@@ -207,8 +207,8 @@ void Start(Cursor& c, MoeHeader header) {
 MOE_INLINE void End(Cursor& c) {
     c.ended = true;
     // The bytes a last block stored past the final pixel were zero before.
-    if (c.dirtyEnd > c.o) {
-        std::memset(c.canvas + c.o, 0, static_cast<std::size_t>(c.dirtyEnd - c.o));
+    if (c.dirtyEnd > c.position) {
+        std::memset(c.canvas + c.position, 0, static_cast<std::size_t>(c.dirtyEnd - c.position));
     }
     c.dirtyEnd = 0;
 }
@@ -216,7 +216,7 @@ MOE_INLINE void End(Cursor& c) {
 // Ends decoding after a code that reached the picture's end or the canvas end (past which
 // no pixel can land any more: the rest would change nothing).
 MOE_INLINE void EndIfDone(Cursor& c) {
-    if (c.o >= c.end || c.o >= static_cast<std::int64_t>(kCanvasBytes)) {
+    if (c.position >= c.end || c.position >= static_cast<std::int64_t>(kCanvasBytes)) {
         End(c);
     }
 }
@@ -227,25 +227,25 @@ template <typename Write>
 MOE_INLINE void Put(Cursor& c, std::size_t count, const Write& write) {
     constexpr auto canvasEnd = static_cast<std::int64_t>(kCanvasBytes);
     const auto bytes = static_cast<std::int64_t>(count * kPixelBytes);
-    if (c.o + bytes < c.rowEnd && c.o + bytes <= canvasEnd) {
-        write(c.canvas + c.o, 0, count);  // the common case: inside the row and the canvas
-        c.o += bytes;
+    if (c.position + bytes < c.rowEnd && c.position + bytes <= canvasEnd) {
+        write(c.canvas + c.position, 0, count);  // the common case: inside the row and the canvas
+        c.position += bytes;
         return;
     }
     std::size_t done = 0;
     while (done < count) {
-        if (c.o >= canvasEnd) {
+        if (c.position >= canvasEnd) {
             End(c);
             return;
         }
         const std::size_t n =
-            std::min({count - done, static_cast<std::size_t>(canvasEnd - c.o) / kPixelBytes,
-                      static_cast<std::size_t>(c.rowEnd - c.o) / kPixelBytes});
-        write(c.canvas + c.o, done, n);
-        c.o += static_cast<std::int64_t>(n * kPixelBytes);
+            std::min({count - done, static_cast<std::size_t>(canvasEnd - c.position) / kPixelBytes,
+                      static_cast<std::size_t>(c.rowEnd - c.position) / kPixelBytes});
+        write(c.canvas + c.position, done, n);
+        c.position += static_cast<std::int64_t>(n * kPixelBytes);
         done += n;
-        if (c.o == c.rowEnd) {
-            c.o += c.rowStep;
+        if (c.position == c.rowEnd) {
+            c.position += c.rowStep;
             StartRow(c);
         }
     }
@@ -292,12 +292,12 @@ const std::uint8_t* DecodeCodes(Cursor& state, const std::uint8_t* pos, const st
         const unsigned count = control - (copy << 7);
         // A short code as a block, while the block stays inside the row, the picture and
         // the piece. No branch here depends on the kind of code.
-        if (count <= kBlockPixels && end - pos > block && c.o + block < c.blockLimit) {
-            StoreBlock(c.canvas + c.o, pos, 0 - static_cast<std::uint64_t>(copy));
-            c.dirtyEnd = c.o + block;
-            c.o += count * kPixelBytes;
+        if (count <= kBlockPixels && end - pos > block && c.position + block < c.blockLimit) {
+            StoreBlock(c.canvas + c.position, pos, 0 - static_cast<std::uint64_t>(copy));
+            c.dirtyEnd = c.position + block;
+            c.position += count * kPixelBytes;
             pos += bytes;
-            if (c.o >= c.end) {
+            if (c.position >= c.end) {
                 End(c);
             }
             continue;
@@ -305,12 +305,12 @@ const std::uint8_t* DecodeCodes(Cursor& state, const std::uint8_t* pos, const st
         // A copy inside the row and the canvas (long, or short where no block fits): one
         // move, nothing else to decide.
         const auto copyBytes = static_cast<std::int64_t>(bytes - 1);
-        if (copy && c.o + copyBytes < c.rowEnd &&
-            c.o + copyBytes <= static_cast<std::int64_t>(kCanvasBytes)) {
-            std::memcpy(c.canvas + c.o, pos + 1, static_cast<std::size_t>(copyBytes));
-            c.o += copyBytes;
+        if (copy && c.position + copyBytes < c.rowEnd &&
+            c.position + copyBytes <= static_cast<std::int64_t>(kCanvasBytes)) {
+            std::memcpy(c.canvas + c.position, pos + 1, static_cast<std::size_t>(copyBytes));
+            c.position += copyBytes;
             pos += bytes;
-            if (c.o >= c.end) {
+            if (c.position >= c.end) {
                 End(c);
             }
             continue;

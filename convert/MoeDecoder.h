@@ -59,11 +59,11 @@ namespace moe_detail {
 struct Cursor {
     std::uint8_t* canvas = nullptr;
     bool ended = false;
-    std::int64_t end = 0;      // height × 1,920: decoding ends once the position reaches it
-    std::int64_t o = 0;        // the position of the next pixel
-    std::int64_t rowEnd = 0;   // where the current row ends
-    std::int64_t rowStep = 0;  // the move at a row's end: 3 × (640 - width)
-    std::int64_t rowSpan = 0;  // the bytes of a row's pixels; 0 where a row end moves nothing
+    std::int64_t end = 0;       // height × 1,920: decoding ends once the position reaches it
+    std::int64_t position = 0;  // of the next pixel in the canvas
+    std::int64_t rowEnd = 0;    // where the current row ends
+    std::int64_t rowStep = 0;   // the move at a row's end: 3 × (640 - width)
+    std::int64_t rowSpan = 0;   // the bytes of a row's pixels; 0 where a row end moves nothing
     // Below this position a short code may store a whole block past its own pixels: the
     // block stays inside the current row, which the following pixels overwrite. 0 where
     // rows can overlap earlier ones (widths above 640).
@@ -93,7 +93,7 @@ class MoeDecoder {
     void Finish();
     // Where the next pixel goes; it grows with every pixel put out (for pictures that fit
     // the canvas), so a caller can tell bytes that added nothing.
-    std::int64_t Position() const { return cursor_.o; }
+    std::int64_t Position() const { return cursor_.position; }
 
   private:
     // The longest code: a copy of 127 pixels.

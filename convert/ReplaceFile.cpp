@@ -106,7 +106,7 @@ bool CanLinkUnnamedFiles() {
 class PendingFile {
   public:
     explicit PendingFile(const FileAt& target)
-        : dir_(target.Folder()), target_(target.Name().native()) {
+        : dir_(target.Folder()), target_(target.Name()) {
         const std::size_t slash = target_.rfind('/');
         if (slash != std::string::npos) {
             prefix_ = target_.substr(0, slash + 1);
@@ -224,7 +224,7 @@ class PendingFile {
 // nothing when it may be replaced, else why not. ENOENT: nothing stands there any more.
 std::optional<ConvertResult> ReadyToReplace(const OutputFile& target, int fd) {
     struct stat info {};
-    const std::string name = target.Name().native();
+    const std::string name = target.Name();
     if (::fstatat(target.Folder(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return Failed(ConvertStatus::OutputNotCreated, errno);
     }

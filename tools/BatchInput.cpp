@@ -81,10 +81,10 @@ std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
 
 BatchInput InputStream::FileInput(fs::path source) const {
     if (!options_.outputFolder) {
-        fs::path folder = source.parent_path();
-        return {std::move(source), std::move(folder), nullptr, {}};
+        std::string folder = source.parent_path().native();
+        return {source, std::move(folder), nullptr, {}};
     }
-    return {std::move(source), *options_.outputFolder, outputFolder_, {}};
+    return {source, options_.outputFolder->native(), outputFolder_, {}};
 }
 
 std::vector<FileId> InputStream::TakeClosedOutputFolders() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "convert/JoinPath.h"
 #include "convert/OutputName.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ std::string Folded(std::string_view name) {
     return folded;
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
+bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {
     }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
@@ -41,12 +42,12 @@ bool NamedLikeAnOutput(std::string_view name) {
 }  // namespace
 
 void InputFiles::Add(const FileAt& input) {
-    const std::string name = input.Name().native();
+    const std::string name = input.Name();
     struct stat own {};
     if (::fstatat(input.Folder(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
         return;  // nothing there to keep
     }
-    const bool named = anyName_ || NamedLikeAnOutput(input.path.filename().native());
+    const bool named = anyName_ || NamedLikeAnOutput(input.FileName());
     std::vector<FileId> kept;
     if (named || own.st_nlink > 1) {
         kept.push_back({own.st_dev, own.st_ino});
@@ -95,18 +96,21 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
     if (!input.known) {
         inputs_.Add(input.source);
     }
-    const std::string sourceName = input.source.path.filename().native();
+    const std::string sourceName(input.source.FileName());
     const std::string name = OutputName(sourceName);
-    const fs::path outputFolder = outputFile_ ? outputFile_->parent_path() : input.outputFolder;
+    const std::string outputFolder =
+        outputFile_ ? outputFile_->parent_path().native() : input.outputFolder;
     const std::shared_ptr<const OpenFolder> held = outputFile_ ? nullptr : input.outputHeld;
-    file.destination = OutputFile(FileAt(outputFolder / name, held), &inputs_);
+    file.destination = OutputFile(
+        FileAt(outputFolder.empty() ? name : JoinPath(outputFolder, name), held), &inputs_);
     file.foldersMade = input.foldersMade;
 
     if (name == sourceName && !input.known) {
         // Named like an output: one that this batch has already written is no MOE file any
         // more. (No output replaces the command line's files, which are kept from the
         // start.)
-        const OutputRecord::Name* known = Find(FolderOf(input.source.path.parent_path()), name);
+        const OutputRecord::Name* known =
+            Find(FolderOf(fs::path(input.source.path).parent_path().native()), name);
         if (known != nullptr && !known->existed) {
             file.failure = "the file is an output of this batch";
             return file;
@@ -115,7 +119,7 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
     const FileId folder = held ? held->Id() : FolderOf(outputFolder);
     FolderOutputs& outputs = outputs_[folder];
     if (outputs.shown.empty()) {
-        outputs.shown = outputFolder.native();
+        outputs.shown = outputFolder;
     }
     ++outputs.unreported;
     OutputRecord& record = outputs.records[Folded(name)];
@@ -145,25 +149,25 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
         return replaced;
     }
     OutputRecord& record = *file.output;
-    const fs::path folder = outputs_.at(record.folder).shown;
+    const std::string& folder = outputs_.at(record.folder).shown;
     for (std::size_t i = 0; i < record.names.size(); ++i) {
         OutputRecord::Name& other = record.names[i];
         if (other.writtenBy.empty()) {
             continue;
         }
-        const fs::path destination = folder / other.name;
+        const std::string destination = folder.empty() ? other.name : JoinPath(folder, other.name);
         // A name in other letters is another file, unless the file system folds case.
         if (i != file.name && !SameFile(destination, file.destination.path)) {
             continue;
         }
         // The same file given twice loses no picture.
         if (!SameFile(other.writtenBy, file.source.path)) {
-            replaced.push_back({other.writtenBy, destination.native()});
+            replaced.push_back({other.writtenBy, destination});
         }
         other.writtenBy.clear();
     }
     OutputRecord::Name& mine = record.names[file.name];
-    mine.writtenBy = file.source.path.native();
+    mine.writtenBy = file.source.path;
     return replaced;
 }
 
@@ -209,18 +213,17 @@ const OutputRecord::Name* BatchPlanner::Find(FileId folder, const std::string& n
 // What the folder `folder` is ("out", "out/", "x/../out" and a link to it are one),
 // asked once for each run of files in the same folder. One that is not there is known by
 // its spelling.
-FileId BatchPlanner::FolderOf(const fs::path& folder) {
-    if (lastSpelling_ == folder.native()) {
+FileId BatchPlanner::FolderOf(const std::string& folder) {
+    if (lastSpelling_ == folder) {
         return lastFolder_;
     }
     struct stat info {};
     if (::stat(folder.empty() ? "." : folder.c_str(), &info) == 0) {
         lastFolder_ = {info.st_dev, info.st_ino};
     } else {
-        lastFolder_ = {
-            static_cast<dev_t>(-1),
-            static_cast<ino_t>(std::hash<std::string>{}(folder.lexically_normal().native()))};
+        lastFolder_ = {static_cast<dev_t>(-1), static_cast<ino_t>(std::hash<std::string>{}(
+                                                   fs::path(folder).lexically_normal().native()))};
     }
-    lastSpelling_ = folder.native();
+    lastSpelling_ = folder;
     return lastFolder_;
 }

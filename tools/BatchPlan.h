@@ -94,7 +94,7 @@ class BatchPlanner {
     };
 
     const OutputRecord::Name* Find(FileId folder, const std::string& name) const;
-    FileId FolderOf(const std::filesystem::path& folder);
+    FileId FolderOf(const std::string& folder);
     std::string OutputName(std::string_view sourceName) const;
 
     NameRule naming_;

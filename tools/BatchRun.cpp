@@ -198,7 +198,7 @@ class Batch {
 
     void Show(const Entry& entry) {
         const PlannedFile& file = entry.file;
-        const std::string& source = file.source.path.native();
+        const std::string& source = file.source.path;
         for (const std::string& folder : file.foldersMade) {
             status_.FolderMade(folder);
         }
@@ -206,7 +206,7 @@ class Batch {
             allWritten_ = false;
         } else if (file.action == PlannedFile::Action::Skip) {
             ++summary_.leftAlone;
-            status_.Kept(source, file.destination.path.native());
+            status_.Kept(source, file.destination.path);
         } else if (file.action == PlannedFile::Action::Convert && entry.outcome.failure.empty()) {
             for (const Replacement& replaced : planner_.Finished(file, true)) {
                 allWritten_ = false;
@@ -215,7 +215,7 @@ class Batch {
                 status_.Replaced(replaced.earlier, replaced.destination, source);
             }
             ++summary_.converted;
-            status_.Written(source, file.destination.path.native());
+            status_.Written(source, file.destination.path);
         } else {
             allWritten_ = false;
             ++summary_.failed;

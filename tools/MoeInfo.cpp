@@ -58,7 +58,7 @@ int ShowInfo(const BatchOptions& options) {
     InputStream inputs(options, IsMoeFileName, list.Get(), never);
     bool allConvert = true;
     while (std::optional<BatchInput> input = inputs.Next()) {
-        const std::string& source = input->source.path.native();
+        const std::string& source = input->source.path;
         std::string line;
         MoeSurvey survey;
         ConvertResult result;

@@ -139,7 +139,7 @@ std::optional<BatchInput> TreeWalk::Enter(int parent, const std::string& name,
     path_.resize(pathLength);
     Join(path_, name);
     const auto failure = [&](std::string reason) {
-        BatchInput failed{fs::path(path_), {}, {}, std::move(reason)};
+        BatchInput failed{path_, {}, {}, std::move(reason)};
         path_.resize(pathLength);
         return failed;
     };
@@ -177,7 +177,7 @@ std::optional<BatchInput> TreeWalk::List(std::shared_ptr<const OpenFolder> folde
         if (copy >= 0) {
             ::close(copy);
         }
-        return BatchInput{fs::path(path_), {}, {}, Reason("cannot read the folder", error)};
+        return BatchInput{path_, {}, {}, Reason("cannot read the folder", error)};
     }
     Level level;
     level.folder = std::move(folder);
@@ -205,7 +205,7 @@ std::optional<BatchInput> TreeWalk::List(std::shared_ptr<const OpenFolder> folde
     const int error = errno;
     ::closedir(stream);
     if (error != 0) {
-        return BatchInput{fs::path(path_), {}, {}, Reason("cannot read the folder", error)};
+        return BatchInput{path_, {}, {}, Reason("cannot read the folder", error)};
     }
     std::sort(level.files.begin(), level.files.end());
     std::sort(level.folders.begin(), level.folders.end());
@@ -217,7 +217,7 @@ BatchInput TreeWalk::FileInput(const std::string& name) {
     Level& level = levels_.back();
     std::string source = path_;
     Join(source, name);
-    BatchInput input{FileAt(std::move(source), level.folder), fs::path(path_), level.folder, {}};
+    BatchInput input{FileAt(std::move(source), level.folder), path_, level.folder, {}};
     if (!outputRoot_) {
         return input;
     }
@@ -268,26 +268,28 @@ const std::string* TreeWalk::MakeOutput(std::size_t index, std::vector<std::stri
     if (!makeFolders_) {
         level.outputToMake = parent.outputToMake || !open();
         if (level.outputToMake) {
-            made.push_back(OutputPath(index).native());
+            made.push_back(OutputPath(index));
         }
         return nullptr;
     }
     const int error = ::mkdirat(parent.output->Descriptor(), name.c_str(), 0777) == 0 ? 0 : errno;
     if (!open()) {
-        level.outputProblem = "cannot create the folder " + QuotedName(OutputPath(index).native()) +
-                              ": " + std::strerror(error != 0 ? error : errno);
+        level.outputProblem = "cannot create the folder " + QuotedName(OutputPath(index)) + ": " +
+                              std::strerror(error != 0 ? error : errno);
         return &level.outputProblem;
     }
     if (error == 0) {
-        made.push_back(OutputPath(index).native());
+        made.push_back(OutputPath(index));
     }
     return nullptr;
 }
 
-fs::path TreeWalk::OutputPath(std::size_t index) const {
+std::string TreeWalk::OutputPath(std::size_t index) const {
     if (index == 0) {
-        return *outputRoot_;
+        return outputRoot_->native();
     }
     const std::size_t from = levels_[1].nameStart;
-    return *outputRoot_ / path_.substr(from, levels_[index].pathLength - from);
+    std::string path = outputRoot_->native();
+    Join(path, std::string_view(path_).substr(from, levels_[index].pathLength - from));
+    return path;
 }

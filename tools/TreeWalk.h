@@ -13,8 +13,8 @@
 // One thing a batch meets, in the order it meets them: a file to convert, or a name that
 // gets a failure line of its own (a folder that cannot be read, say).
 struct BatchInput {
-    FileAt source;                       // as given, or a walked folder joined with the rest
-    std::filesystem::path outputFolder;  // where its output goes, as shown; empty: here
+    FileAt source;             // as given, or a walked folder joined with the rest
+    std::string outputFolder;  // where its output goes, as shown; empty: here
     std::shared_ptr<const OpenFolder> outputHeld;  // that folder, when it is held open
     std::string failure;  // not empty: nothing to convert, only this to say
     bool known = false;   // a file of the command line, known to the batch from the start
@@ -57,7 +57,7 @@ class TreeWalk {
                                    std::size_t pathLength);
     BatchInput FileInput(const std::string& name);
     const std::string* MakeOutput(std::size_t level, std::vector<std::string>& made);
-    std::filesystem::path OutputPath(std::size_t level) const;
+    std::string OutputPath(std::size_t level) const;
 
     bool (*isSourceName_)(std::string_view);
     std::optional<std::filesystem::path> outputRoot_;

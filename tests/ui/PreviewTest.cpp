@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <system_error>
 #include <thread>
 
+#include "HeldFile.h"
 #include "MainWindowTest.h"
 #include "convert/TerminationSignals.h"
 #include "support/BmpReference.h"
@@ -27,7 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using moetest::Bytes;
 using moetest::Picture;
 using vcltest::WaitFor;
 
@@ -144,35 +143,28 @@ TEST_F(PreviewTest, ShowsWhyAFileGivesNoPicture) {
 // During a run the list takes no input but a double-click still opens the preview; the run
 // goes on and ends as it would have, its selection and files untouched.
 TEST_F(PreviewTest, OpensDuringARunAndChangesNothing) {
-    // A picture behind a gigabyte of empty run codes (a hole in the file): slow enough for a
-    // look while it converts.
-    const Picture slow = moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
-    const Bytes file = moetest::EncodeMoe(slow);
-    const std::string path = drives.start + "/a.moe";
-    moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
-    fs::resize_file(path, 4 + (std::size_t{1} << 30));
-    std::ofstream(path, std::ios::binary | std::ios::app)
-        .write(reinterpret_cast<const char*>(file.data() + 4),
-               static_cast<std::streamsize>(file.size() - 4));
+    HeldFile held("a.moe");  // under way while the test looks
     vcltest::PickDrive(*window->DstDrive, drives.bRoot);
 
     vcltest::ClickRow(*window->FileList, 0);
     vcltest::ClickRow(*window->FileList, 1, Qt::ControlModifier);
     QTest::mouseClick(vcltest::WidgetOf(window->ExecButton), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return held.UnderWay(); }));
     ASSERT_FALSE(window->FileList->Enabled());
     std::vector<vcltest::SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
         vcltest::DoubleClickRow(*window->FileList, 2);
         EXPECT_TRUE(WaitFor([&] { return PreviewShown(); }));
-        EXPECT_TRUE(window->ConvFlag);  // still under way
+        EXPECT_TRUE(held.UnderWay());
+        EXPECT_TRUE(window->ConvFlag);
         EXPECT_EQ(Preview()->Caption(), "c.moe (640 × 480)");
         EXPECT_EQ(WrongPixels(c), 0);
+        held.Release();
         EXPECT_TRUE(WaitFor(
             [&] { return !window->ConvFlag && window->ExecButton->Caption() == "変換開始"; }));
     });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "変換終了\n変換できなかったファイル：1件\nb.moe（空のファイル）");
-    EXPECT_EQ(moetest::ReadBytes(drives.bRoot + "/a.bmp"), moetest::ExpectedBmp(slow));
+    EXPECT_EQ(moetest::ReadBytes(drives.bRoot + "/a.bmp"), moetest::ExpectedBmp(a));
     EXPECT_FALSE(fs::exists(drives.bRoot + "/c.bmp"));
     EXPECT_TRUE(window->FileList->Selected(0) && window->FileList->Selected(1));
     EXPECT_FALSE(window->FileList->Selected(2));

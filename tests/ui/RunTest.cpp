@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldFile.h"
 #include "MainWindowTest.h"
 #include "convert/ConvertFile.h"
 #include "support/BmpReference.h"
@@ -74,30 +75,14 @@ class RunTest : public MainWindowTest {
         return moetest::ExpectedBmp(picture);
     }
 
-    // How the empty run codes before a slow picture are stored: as a hole in a sparse file
-    // (nothing to write; its first reading is slow, as the kernel makes zero pages for it,
-    // and how slow depends on the machine's load), or written out (already in memory, so
-    // read at a steady few GB/s).
-    enum class Padding { Hole, Written };
-
-    // A picture behind `megabytes` MB of empty run codes: by default it takes long enough to
-    // convert for a click to land while it is under way. The decoder steps over empty runs
-    // at several GB/s, so the padding is large.
-    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes = 256,
-                           Padding padding = Padding::Hole) {
+    // A picture behind `megabytes` MB of empty run codes, written out (so read at a steady few
+    // GB/s from memory): a real file that stays under way for a moment.
+    Bytes WriteSlowPicture(const std::string& path, std::size_t megabytes) {
         const moetest::Picture picture =
             moetest::MakePicture(3, 2, moetest::Texture::Noise, random);
         Bytes file = moetest::EncodeMoe(picture);
-        if (padding == Padding::Written) {
-            file.insert(file.begin() + 4, megabytes << 20, 0);
-            moetest::WriteBytes(path, file);
-            return moetest::ExpectedBmp(picture);
-        }
-        moetest::WriteBytes(path, Bytes(file.begin(), file.begin() + 4));
-        fs::resize_file(path, 4 + (megabytes << 20));
-        std::ofstream(path, std::ios::binary | std::ios::app)
-            .write(reinterpret_cast<const char*>(file.data() + 4),
-                   static_cast<std::streamsize>(file.size() - 4));
+        file.insert(file.begin() + 4, megabytes << 20, 0);
+        moetest::WriteBytes(path, file);
         return moetest::ExpectedBmp(picture);
     }
 
@@ -205,74 +190,45 @@ TEST_F(RunTest, FailedEntriesAreNamedWithWhyInTheMessageAndTheRunGoesOn) {
     EXPECT_TRUE(fs::is_empty(Out("c.bmp")));
 }
 
-// Steps reach the bar while the run goes on, not only with its end: forty files that take
-// some milliseconds each (pictures behind 64 MB of empty run codes), where the bar must show
-// positions between the first and the last.
-TEST_F(RunTest, TheBarAdvancesWhileARunOfManyFilesGoesOn) {
+// Steps reach the bar while the run goes on, not only with its end: of forty files, each is
+// held under way until the bar shows its number, so the bar must show every one in turn.
+TEST_F(RunTest, TheBarShowsEachFileUnderWayWhileARunOfManyFilesGoesOn) {
     constexpr int kFiles = 40;
     const std::string folder = drives.start + "/sub1";
     for (int i = 0; i < kFiles; ++i) {
-        WriteSlowPicture(folder + "/p" + std::to_string(100 + i) + ".moe", 16);
+        WritePicture(folder + "/p" + std::to_string(100 + i) + ".moe", 2, 2);
     }
+    std::atomic<int> shown = 0;
+    QObject::connect(Bar(), &QProgressBar::valueChanged, [&](int value) { shown = value; });
+    std::atomic<int> started = 0;
+    std::atomic<bool> gaveUp = false;  // the test's wait ended unmet: the files go on
+    SetEntryConversion([&](const RunPaths& paths, const std::atomic<bool>* abandon) {
+        const int number = ++started;
+        while (shown < number && !*abandon && !gaveUp) {
+            std::this_thread::yield();
+        }
+        return ConvertFile(paths.source, paths.destination, abandon);
+    });
     vcltest::DoubleClickRow(*window->SrcFold, vcltest::RowOf(*window->SrcFold, "sub1"));
     ASSERT_EQ(window->FileList->ItemCount(), kFiles);
     ClickRow(*window->FileList, 0);
     ClickRow(*window->FileList, kFiles - 1, Qt::ShiftModifier);
     ClickExec();
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::duration> reported;
-    const std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
-        EXPECT_TRUE(WaitFor([&] {
-            if (!reported && VisibleBox() != nullptr) {
-                reported = std::chrono::steady_clock::now() - start;
-            }
-            return Idle() && VisibleBox() == nullptr;
-        }));
-    });
+    std::vector<SeenBox> boxes = FinishRun();
+    if (!Idle()) {
+        gaveUp = true;
+        boxes = FinishRun();
+    }
+    SetEntryConversion(nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "変換終了");
-    ASSERT_GE(positions.size(), 3u);
-    EXPECT_EQ(positions.front(), 1);
-    EXPECT_EQ(positions.end()[-2], kFiles);
-    EXPECT_EQ(positions.back(), 0);
-    const auto between = std::count_if(positions.begin(), positions.end(),
-                                       [](int p) { return p > 1 && p < kFiles; });
-    EXPECT_GE(between, 2)
-        << "the run took "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(*reported).count() << " ms";
-    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
+    std::vector<int> expected;
+    for (int i = 1; i <= kFiles; ++i) {
+        expected.push_back(i);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(positions, expected);
 }
-
-// A run's conversion of its own in place of ConvertFile: the file named `slowName` is held
-// under way until the test lets it go (or the run gives it up); the others convert as usual.
-class HeldFile {
-  public:
-    explicit HeldFile(std::string slowName) : slowName_(std::move(slowName)) {
-        SetEntryConversion([this](const RunPaths& paths, const std::atomic<bool>* abandon) {
-            if (fs::path(paths.source).filename() == slowName_) {
-                underWay_ = true;
-                while (!released_ && !*abandon) {
-                    std::this_thread::yield();
-                }
-                underWay_ = false;
-                if (*abandon) {
-                    return ConvertResult{ConvertStatus::Cancelled};
-                }
-            }
-            return ConvertFile(paths.source, paths.destination, abandon);
-        });
-    }
-    ~HeldFile() {
-        Release();
-        SetEntryConversion(nullptr);
-    }
-    bool UnderWay() const { return underWay_; }
-    void Release() { released_ = true; }
-
-  private:
-    std::string slowName_;
-    std::atomic<bool> underWay_ = false, released_ = false;
-};
 
 // The step after a quick file reaches the bar while a slow one follows it: the bar shows the
 // number of the file under way, not that of the one before.
@@ -290,15 +246,16 @@ TEST_F(RunTest, TheBarShowsTheSlowFileUnderWayAfterAQuickOne) {
 }
 
 TEST_F(RunTest, AStopFinishesTheFileUnderWayAndStartsNoOther) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
     for (const bool lastSelected : {false, true}) {
         SCOPED_TRACE(lastSelected ? "stop during the last file" : "stop during the first file");
+        HeldFile held("a.moe");
         fs::remove(Out("a.bmp"));
         Select(lastSelected ? std::vector<int>{0} : std::vector<int>{0, 2});
         ClickExec();
-        ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
-        ClickExec();  // a.moe is being converted now
+        ASSERT_TRUE(WaitFor([&] { return held.UnderWay(); }));
+        ClickExec();
         EXPECT_EQ(Look(), kStopRequested);
+        held.Release();
         const std::vector<SeenBox> boxes = FinishRun();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "変換中止");
@@ -401,7 +358,7 @@ TEST_F(RunTest, NothingSelectedShowsTheFileErrorAndChangesNothing) {
 // Every state of a run and what a click on ExecButton does in it. Where ConvFlag is false
 // while the worker still exists, a click must not start a second run.
 TEST_F(RunTest, StatesAndTransitionsOfARun) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
+    HeldFile held("a.moe");
     Select({0, 2});
     EXPECT_EQ(Look(), kIdle);
 
@@ -411,6 +368,7 @@ TEST_F(RunTest, StatesAndTransitionsOfARun) {
     EXPECT_EQ(Look(), kStopRequested);
     ClickExec();  // the worker still exists: no second run
     EXPECT_EQ(Look(), kStopRequested);
+    held.Release();
 
     ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));
     EXPECT_EQ(VisibleBox()->text().toStdString(), "変換中止");
@@ -441,12 +399,14 @@ TEST_F(RunTest, StatesAndTransitionsOfARun) {
 }
 
 TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
-    a = WriteSlowPicture(drives.start + "/a.moe");
+    HeldFile held("a.moe");
     Select({0, 2});
     ClickExec();
     std::vector<SeenBox> boxes = vcltest::CloseBoxesDuring([&] {
-        ASSERT_TRUE(WaitFor([&] { return window->ConvBar->Position() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return held.UnderWay(); }));
         QTest::mouseClick(vcltest::WidgetOf(window->VerInfoButton), Qt::LeftButton);
+        EXPECT_TRUE(held.UnderWay());
+        held.Release();
         EXPECT_TRUE(WaitFor([&] { return Idle() && VisibleBox() == nullptr; }));
     });
     ASSERT_EQ(boxes.size(), 2u);
@@ -563,7 +523,7 @@ void RunDeathTest::EndDuringAFile(bool close) {
 #else
     constexpr std::size_t kMegabytes = 64;
 #endif
-    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes, Padding::Written);
+    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
     const ChildDrives child;
     EXPECT_EXIT(
         {
@@ -672,8 +632,8 @@ TEST_F(RunTest, AWorkerThatCannotStartLeavesTheWindowIdleWithAMessage) {
 }
 
 TEST_F(RunTest, ADropDuringARunIsIgnoredAndWorksAgainOnceIdle) {
-    // Enough to be under way at the first drop; the second lands while the run reports.
-    a = WriteSlowPicture(drives.start + "/a.moe", 64);
+    // The first drop lands while a.moe is under way, the second while the run reports.
+    HeldFile held("a.moe");
     Select({0});
     const auto unchanged = [&] {
         EXPECT_EQ(window->SrcFold->Directory(), drives.start);
@@ -683,9 +643,10 @@ TEST_F(RunTest, ADropDuringARunIsIgnoredAndWorksAgainOnceIdle) {
         EXPECT_TRUE(window->FileList->Selected(0));
     };
     ClickExec();
-    ASSERT_TRUE(WaitFor([&] { return Position() == 1; }));  // a.moe is under way
+    ASSERT_TRUE(WaitFor([&] { return held.UnderWay(); }));
     vcltest::DropFiles(*window, {drives.start + "/c.moe"});
     unchanged();
+    held.Release();
     ASSERT_TRUE(WaitFor([] { return VisibleBox() != nullptr; }));  // the run reports
     vcltest::DropFiles(*window, {drives.bRoot});
     unchanged();
