@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/Entry.h"
 #include "app/HelpAndVersion.h"
-#include "convert/StandardDescriptors.h"
+#include "convert/platform/StandardDescriptors.h"
 #include "vcl/Params.h"
 
 int main(int argc, char** argv) {

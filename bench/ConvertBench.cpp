@@ -278,6 +278,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     bytes <= greedy ? "met" : "MISSED");
             }
         }
+        // The greedy encoder's files of the pictures stand for a game's originals.
+        double bytes = 0, originals = 0;
+        for (const auto& [name, size] : sizes_) {
+            bytes += size.first;
+            originals += size.second;
+        }
+        if (originals > 0) {
+            std::printf("re-encoded %.0f bytes against the originals' %.0f: %.4f x\n", bytes,
+                        originals, bytes / originals);
+        }
     }
 
   private:

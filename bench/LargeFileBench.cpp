@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp on sources far larger than their pictures: time and peak memory for a picture
-// followed by gigabytes of nothing (sparse files), one and three at a time, and for a file
-// of a quarter gigabyte of zero-length runs against reading the same file with cat.
+// followed by gigabytes of nothing (sparse files), one and three at a time, for a picture cut
+// short by 64 GiB of holes (its codes end at the last data), and for a file of a quarter
+// gigabyte of zero-length runs against reading the same file with cat.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -96,6 +97,14 @@ int main() {
     for (const std::string& file : sparse) {
         fs::remove(file);
     }
+
+    // One code of a 640 x 480 picture, then holes: every hole reads as zero-length runs.
+    const std::string cut = (dir / "cut.moe").string();
+    moetest::WriteBytes(cut, moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
+    fs::resize_file(cut, std::uintmax_t{64} << 30);
+    std::printf("a header and one code followed by 64 GiB of holes:\n");
+    Print("  moe2bmp cut.moe", Best([&] { return Run({moe2bmp, cut}); }));
+    fs::remove(cut);
 
     // 256 MiB of zero-length run codes, then the picture's codes: every byte must be read.
     const std::string runs = (dir / "runs.moe").string();

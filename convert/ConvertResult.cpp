@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ConvertResult.h"
 
+#include <spng.h>
+
 #include <string_view>
-#include <system_error>
+
+#include "convert/platform/ErrorText.h"
 
 namespace {
 
@@ -36,6 +39,17 @@ std::string_view Reason(ConvertStatus status) {
             return "writing the output file failed";
         case ConvertStatus::Cancelled:
             return "stopped before the output was written";
+        case ConvertStatus::NotAPictureFile:
+            return "neither a BMP nor a PNG file";
+        case ConvertStatus::PictureTooLarge:
+            return "the picture is not 1x1 to 640x480 pixels";
+        case ConvertStatus::PictureKindNotRead:
+            return "a BMP file of a kind not read (only uncompressed 24- and 32-bit ones are: "
+                   "no palette, RLE, bit fields or 16 bits a pixel)";
+        case ConvertStatus::PictureTransparent:
+            return "the PNG file has pixels that are not fully opaque";
+        case ConvertStatus::PictureDamaged:
+            return "the picture file is damaged or cut short";
     }
     return "unknown result";
 }
@@ -45,9 +59,17 @@ std::string_view Reason(ConvertStatus status) {
 std::string Describe(const ConvertResult& result) {
     std::string text(Reason(result.status));
     // The read-only target says all there is; "Permission denied" would only repeat it.
+    // libspng's own words for a broken PNG file.
+    if (result.status == ConvertStatus::PictureDamaged) {
+        if (result.error != 0) {
+            text += ": ";
+            text += spng_strerror(result.error);
+        }
+        return text;
+    }
     if (result.error != 0 && result.status != ConvertStatus::TargetReadOnly) {
         text += ": ";
-        text += std::system_category().message(result.error);
+        text += ErrorText(result.error);
     }
     return text;
 }

@@ -19,11 +19,17 @@ enum class ConvertStatus {
     TargetIsInput,     // the file there is one that the caller keeps (an input); left as it is
     WriteFailed,       // the disk refused the bytes; an existing file there is unchanged
     Cancelled,         // given up on request before it was written
+    // Pictures read to be made MOE files (bmp2moe):
+    NotAPictureFile,     // neither a BMP nor a PNG file
+    PictureTooLarge,     // not 1 × 1 to 640 × 480 pixels
+    PictureKindNotRead,  // a BMP file with a palette, RLE, bit fields or 16 bits a pixel
+    PictureTransparent,  // a PNG file with a pixel that is not fully opaque
+    PictureDamaged,      // cut short or broken; `error` is libspng's code for a PNG file
 };
 
 struct ConvertResult {
     ConvertStatus status = ConvertStatus::Written;
-    int error = 0;  // the system's error number where one applies, else 0
+    int error = 0;  // the system's error number where one applies, else 0 (but PictureDamaged)
 
     bool Written() const { return status == ConvertStatus::Written; }
     friend bool operator==(const ConvertResult&, const ConvertResult&) = default;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MoeFile.h"
 
+#include "convert/SourceFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,54 +14,17 @@
 
 namespace {
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
     return {status, error};
 }
 
-// Opens `source` for reading if it is a regular file, and tells its size.
-ConvertResult OpenSource(const FileAt& source, int& fd, std::uint64_t& size) {
-    // O_NONBLOCK keeps a FIFO of that name from stalling the open; it is refused below.
-    fd = ::openat(source.Folder(), source.Name().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return Failed(ConvertStatus::SourceNotOpened, errno);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return Failed(ConvertStatus::SourceUnreadable, errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return Failed(ConvertStatus::SourceIsFolder);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Failed(ConvertStatus::SourceNotRegular);
-    }
-    size = static_cast<std::uint64_t>(info.st_size);
-    return {};
-}
-
-// A file read as far as its size when it was opened. Where holes are to be passed over and
-// the file system tells where its data lies (SEEK_DATA, SEEK_HOLE), they are passed over as
-// the zeros they read as; files of one piece or less are simply read.
+// A file read as far as its size when it was opened. Where the file system tells where its
+// data lies (SEEK_DATA, SEEK_HOLE), holes are passed over as the zeros they read as; files
+// of one piece or less are simply read.
 class FileSource final : public MoeSource {
   public:
-    FileSource(int fd, std::uint64_t size, bool passHoles) : fd_(fd), size_(size), dataEnd_(size) {
-        if (passHoles && size > kMoePieceBytes) {
+    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size), dataEnd_(size) {
+        if (size > kMoePieceBytes) {
             dataEnd_ = HoleFrom(0);
         }
     }
@@ -149,7 +114,7 @@ ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader&
     if (!opened.Written()) {
         return opened;
     }
-    FileSource file(input.Get(), size, options.passZeros);
+    FileSource file(input.Get(), size);
     return ReadMoe(file, canvas, header, options);
 }
 

@@ -11,12 +11,11 @@
 
 // Reads the MOE file `source` into `canvas`, the first step of every conversion and view:
 // opens it (a regular file), then ReadMoe, which tells what the canvas holds afterwards.
-// The file is read as far as its size when it was opened; where `options` pass zeros, holes
-// of a sparse file are passed over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read
-// as. Never throws.
+// The file is read as far as its size when it was opened; holes of a sparse file are passed
+// over unread (SEEK_DATA, SEEK_HOLE), as the zeros they read as. Never throws.
 ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
                           const MoeReadOptions& options) noexcept;
-// As a conversion reads: every byte up to the picture's end.
+// As a conversion reads: up to the picture's end, however much padding comes first.
 inline ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
                                  const std::atomic<bool>* abandon = nullptr) noexcept {
     return ReadMoeFile(source, canvas, header, MoeReadOptions{abandon});

@@ -83,7 +83,7 @@ ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header
         if (options.abandon != nullptr && options.abandon->load(std::memory_order_relaxed)) {
             return Failed(ConvertStatus::Cancelled);
         }
-        if (const std::uint64_t zeros = options.passZeros ? source.PassZeros() : 0; zeros > 0) {
+        if (const std::uint64_t zeros = source.PassZeros(); zeros > 0) {
             more = decoder.FeedZeros(zeros) && idle.Fed(zeros);
             continue;
         }

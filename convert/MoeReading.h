@@ -32,8 +32,6 @@ struct MoeReadOptions {
     // Reading ends, as if the data ended there, once this many bytes in a row (give or take
     // one piece) have added no pixel: zero-length runs, which only pad.
     std::uint64_t idleBytes = std::numeric_limits<std::uint64_t>::max();
-    // Zeros the source can pass over unread (holes of a sparse file) are passed over.
-    bool passZeros = false;
 };
 
 // The viewers' bound on bytes that add no pixel (thumbnailer, preview, image plugins): a
@@ -68,12 +66,12 @@ class MoeIdleBytes {
     std::uint64_t idle_ = 0;  // bytes since the last piece that put out a pixel
 };
 
-// How the viewers read: holes passed over, stopped after kViewerIdleBytes of padding. A
-// conversion reads every byte up to the picture's end (the defaults): the window's run and
+// How the viewers read: stopped after kViewerIdleBytes of padding. A conversion decodes up
+// to the picture's end however much padding comes first (the defaults): the window's run and
 // moe2bmp give exactly the file's picture the way the file reads, and a file that takes long
 // is given up or interrupted by their own rules.
 inline constexpr MoeReadOptions ViewerReading(const std::atomic<bool>* abandon = nullptr) {
-    return {abandon, kViewerIdleBytes, true};
+    return {abandon, kViewerIdleBytes};
 }
 
 // The size of the pieces a source is read in: large enough that reading costs no more than
@@ -82,10 +80,10 @@ inline constexpr std::size_t kMoePieceBytes = 64 * 1024;
 
 // Reads a MOE file from `source` into `canvas`: checks its header (a picture of 1 × 1 to
 // 640 × 480 in `header`), clears the canvas where the picture's rows lie and decodes the
-// data in pieces of kMoePieceBytes (stepping over the zeros the source can pass where
-// `options` say so), so memory stays the same whatever the data's size; reading stops as soon as
-// the picture is complete. Canvas rows 0 .. height - 1 then hold the picture, each followed by at
-// least 3 zero bytes where it is narrower than the canvas; rows below are not touched. Returns
-// Written when the picture is in the canvas, else why not. Never throws.
+// data in pieces of kMoePieceBytes (stepping over the zeros the source can pass unread as the
+// zero runs they decode as), so memory stays the same whatever the data's size; reading stops as
+// soon as the picture is complete. Canvas rows 0 .. height - 1 then hold the picture, each followed
+// by at least 3 zero bytes where it is narrower than the canvas; rows below are not touched.
+// Returns Written when the picture is in the canvas, else why not. Never throws.
 ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header,
                       const MoeReadOptions& options = {}) noexcept;

@@ -82,10 +82,10 @@ bool IndexPixels(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t 
 
 // The rows as PNG's filter-less scan lines: a 0 before each row, then the indices packed
 // `bits` to a byte from the top bit down.
-std::vector<std::uint8_t> PackedRows(const std::vector<std::uint8_t>& indices, std::uint32_t width,
-                                     std::uint32_t height, unsigned bits) {
+void PackedRows(const std::vector<std::uint8_t>& indices, std::uint32_t width, std::uint32_t height,
+                unsigned bits, std::vector<std::uint8_t>& lines) {
     const std::size_t lineBytes = (std::size_t{width} * bits + 7) / 8;
-    std::vector<std::uint8_t> lines((1 + lineBytes) * height, 0);
+    lines.assign((1 + lineBytes) * height, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* line = lines.data() + y * (1 + lineBytes) + 1;
         const std::uint8_t* from = indices.data() + std::size_t{y} * width;
@@ -99,14 +99,13 @@ std::vector<std::uint8_t> PackedRows(const std::vector<std::uint8_t>& indices, s
                 static_cast<std::uint8_t>(from[x] << (8 - bits * (1 + x % perByte)));
         }
     }
-    return lines;
 }
 
 // The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red).
-std::vector<std::uint8_t> RgbRows(const DecodeCanvas& canvas, std::uint32_t width,
-                                  std::uint32_t height) {
+void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
+             std::vector<std::uint8_t>& lines) {
     const std::size_t lineBytes = kPixelBytes * width;
-    std::vector<std::uint8_t> lines((1 + lineBytes) * height);
+    lines.resize((1 + lineBytes) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* line = lines.data() + y * (1 + lineBytes);
         const std::uint8_t* from = canvas.data() + y * kCanvasRowBytes;
@@ -117,7 +116,6 @@ std::vector<std::uint8_t> RgbRows(const DecodeCanvas& canvas, std::uint32_t widt
             line[3 * x + 2] = from[3 * x];
         }
     }
-    return lines;
 }
 
 struct CompressorDeleter {
@@ -183,22 +181,22 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
                         std::vector<std::uint8_t>& png) noexcept {
     try {
         auto palette = std::make_unique<Palette>();
-        std::vector<std::uint8_t> indices;
+        // The calling thread's buffers, kept from file to file: taking and faulting in a few
+        // megabytes anew costs as much as compressing a picture.
+        thread_local std::vector<std::uint8_t> indices, lines;
         const bool paletted = IndexPixels(canvas, width, height, *palette, indices);
         unsigned bits = 8;
-        std::vector<std::uint8_t> lines;
         int level = kFastest;
         if (paletted) {
             while (bits > 1 && palette->Count() <= (std::size_t{1} << (bits / 2))) {
                 bits /= 2;
             }
-            lines = PackedRows(indices, width, height, bits);
+            PackedRows(indices, width, height, bits, lines);
             level = kPaletteLevel;
         } else {
-            lines = RgbRows(canvas, width, height);
+            RgbRows(canvas, width, height, lines);
             level = WorthCompressing(lines, height) ? kFastest : kStored;
         }
-        indices = {};
         libdeflate_compressor* compressor = Compressor(level);
         if (compressor == nullptr) {
             return {ConvertStatus::OutOfMemory};
@@ -246,7 +244,7 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
 
 ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeHeader header,
                        OutputSink sink) {
-    std::vector<std::uint8_t> png;
+    thread_local std::vector<std::uint8_t> png;  // kept, as EncodePng's buffers are
     if (const ConvertResult encoded = EncodePng(canvas, header.width, header.height, png);
         !encoded.Written()) {
         return encoded;

@@ -137,7 +137,7 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
                                     &info, AT_SYMLINK_NOFOLLOW) == 0;
     }
     file.output = &record;
-    file.name = index;
+    file.nameIndex = index;
     file.action =
         record.names[index].existed ? PlannedFile::Action::Skip : PlannedFile::Action::Convert;
     return file;
@@ -157,7 +157,7 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
         }
         const std::string destination = folder.empty() ? other.name : JoinPath(folder, other.name);
         // A name in other letters is another file, unless the file system folds case.
-        if (i != file.name && !SameFile(destination, file.destination.path)) {
+        if (i != file.nameIndex && !SameFile(destination, file.destination.path)) {
             continue;
         }
         // The same file given twice loses no picture.
@@ -166,7 +166,7 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
         }
         other.writtenBy.clear();
     }
-    OutputRecord::Name& mine = record.names[file.name];
+    OutputRecord::Name& mine = record.names[file.nameIndex];
     mine.writtenBy = file.source.path;
     return replaced;
 }

@@ -38,7 +38,7 @@ struct PlannedFile {
     std::string failure;                   // Fail: the reason
     std::vector<std::string> foldersMade;  // made for this file (in a dry run: to make)
     OutputRecord* output = nullptr;        // Convert and Skip
-    std::size_t name = 0;                  // of output->names
+    std::size_t nameIndex = 0;             // its name in output->names
 };
 
 // An earlier file whose picture a later one replaced.

@@ -44,13 +44,13 @@ class Batch {
           stop_(stop),
           conversion_(conversion),
           threads_(threads > 1 ? threads : 0),
-          window_(std::max<std::size_t>(64, 16 * std::size_t{threads})) {}
+          maxUnreported_(std::max<std::size_t>(64, 16 * std::size_t{threads})) {}
 
     bool Run() {
         status_.Progress(0);
         bool inputsLeft = true;
         for (;;) {
-            while (inputsLeft && entries_.size() < window_) {
+            while (inputsLeft && entries_.size() < maxUnreported_) {
                 std::optional<BatchInput> input;
                 if (!stop_) {
                     input = inputs_.Next();
@@ -70,7 +70,7 @@ class Batch {
             if (!inputsLeft && entries_.empty()) {
                 break;
             }
-            Report(true, inputsLeft && !stop_ ? window_ / 4 : 1);
+            Report(true, inputsLeft && !stop_ ? maxUnreported_ / 4 : 1);
         }
         {
             const std::lock_guard lock(mutex_);
@@ -229,8 +229,8 @@ class Batch {
     BatchReport& status_;
     const std::atomic<bool>& stop_;
     const FileConversion& conversion_;
-    std::size_t threads_;       // helpers to start at most; 0: none
-    const std::size_t window_;  // entries planned but not yet reported, at most
+    std::size_t threads_;              // helpers to start at most; 0: none
+    const std::size_t maxUnreported_;  // entries planned but not yet reported, at most
 
     std::mutex mutex_;
     std::condition_variable work_;       // for the helpers: ready_ or done_ changed

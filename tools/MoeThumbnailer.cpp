@@ -23,7 +23,7 @@
 #include "convert/MoePicture.h"
 #include "convert/PngFile.h"
 #include "convert/ReplaceFile.h"
-#include "convert/StandardDescriptors.h"
+#include "convert/platform/StandardDescriptors.h"
 
 namespace {
 

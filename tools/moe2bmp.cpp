@@ -1,25 +1,23 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp: the window's conversion for scripts and machines without a display.
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
 #include "DefaultThreads.h"
 #include "FileConversion.h"
+#include "FrontEnd.h"
 #include "MoeInfo.h"
 #include "StreamConversion.h"
 #include "convert/ConvertFile.h"
 #include "convert/MoeName.h"
 #include "convert/PngFile.h"
-#include "convert/StandardDescriptors.h"
 
 namespace {
 
@@ -160,27 +158,11 @@ FileConversion MoeConversion(OutputFormat format) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!EnsureStandardDescriptors()) {
-        return kSomeNotWritten;
-    }
-    // A reader of standard error that went away must not end the batch: the files matter
-    // more than the messages about them.
-    ::signal(SIGPIPE, SIG_IGN);
-    const int programName = argc > 0 ? 1 : 0;
-    const CommandLine line = ParseCommandLine({argv + programName, argv + argc});
-    if (const auto* options = std::get_if<BatchOptions>(&line)) {
-        if (options->mode == BatchMode::Info) {
-            return ShowInfo(*options);
-        }
-        return RunBatchCommand(MoeConversion(options->format), *options);
-    }
-    if (const auto* error = std::get_if<UsageError>(&line)) {
-        return Misuse("moe2bmp", error->problem);
-    }
-    if (std::holds_alternative<ShowHelp>(line)) {
-        std::printf("%s%s", kUsage, kHelp);
-    } else {
-        std::fputs(kVersion, stdout);
-    }
-    return kSuccess;
+    return RunFrontEnd(argc, argv, "moe2bmp", kUsage, kHelp, kVersion,
+                       [](const BatchOptions& options) {
+                           if (options.mode == BatchMode::Info) {
+                               return ShowInfo(options);
+                           }
+                           return RunBatchCommand(MoeConversion(options.format), options);
+                       });
 }

@@ -41,6 +41,13 @@ const char* WhatWentWrong(ConvertStatus status) {
             return "書き込みに失敗しました";
         case ConvertStatus::Cancelled:
             return "中止しました";
+        // The window reads MOE files only; these come from reading other pictures.
+        case ConvertStatus::NotAPictureFile:
+        case ConvertStatus::PictureTooLarge:
+        case ConvertStatus::PictureKindNotRead:
+        case ConvertStatus::PictureTransparent:
+        case ConvertStatus::PictureDamaged:
+            return "読み取れない画像です";
     }
     return "不明な結果";
 }

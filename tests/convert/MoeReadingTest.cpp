@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reading a MOE file from disk: holes of sparse files passed over unread (as viewers read)
-// yet decoded as the zeros they read as, and a viewer's stop after padding that adds no
-// pixel.
+// Reading a MOE file from disk: holes of sparse files passed over unread (by conversions and
+// viewers alike) yet decoded as the zeros they read as, and a viewer's stop after padding that adds
+// no pixel.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "convert/ConvertFile.h"
 #include "convert/MoeFile.h"
 #include "convert/MoePicture.h"
 #include "support/MoeEncoder.h"
@@ -121,7 +122,6 @@ TEST_F(MoeReadingTest, HolesDecodeAsTheZerosTheyReadAs) {
             WriteSparse(source, parts, size);
             const Bytes expected = Decoded(Content(parts, size));
             EXPECT_EQ(Read(), expected);
-            EXPECT_EQ(Read({.passZeros = true}), expected);
             MoePicture picture;
             ASSERT_TRUE(ReadPicture(source, picture).Written());
             EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), expected);
@@ -130,8 +130,8 @@ TEST_F(MoeReadingTest, HolesDecodeAsTheZerosTheyReadAs) {
 }
 
 // 64 GiB of holes after the header and the start of a picture (cut inside a code), and
-// again with data in the middle: passed over, they are not read, and a viewer stops at the
-// first hole of 1 MiB or more.
+// again with data in the middle: passed over, they are not read by a conversion (to a BMP
+// as a run or moe2bmp writes it), and a viewer stops at the first hole of 1 MiB or more.
 TEST_F(MoeReadingTest, HolesAreNotRead) {
     constexpr std::uint64_t kSize = std::uint64_t{64} << 30;
     const Bytes head(codes.begin(), codes.begin() + 3001);
@@ -155,12 +155,17 @@ TEST_F(MoeReadingTest, HolesAreNotRead) {
             bytes.insert(bytes.end(), middle.begin(), middle.end());
         }
         const std::uint64_t before = BytesReadSoFar();
-        EXPECT_EQ(Read({.passZeros = true}), Decoded(bytes));
+        EXPECT_EQ(Read(), Decoded(bytes));
+        ASSERT_EQ(ConvertFile(source, dir / "sparse.bmp").status, ConvertStatus::Written);
         MoePicture picture;
         ASSERT_TRUE(ReadPicture(source, picture).Written());
         EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), Decoded(Content(parts, 3001 + 1000)))
             << "a hole of 32 GiB adds no pixel: the viewer stops there";
-        EXPECT_LT(BytesReadSoFar() - before, 1u << 20);
+        EXPECT_LT(BytesReadSoFar() - before, 2u << 20);
+        // The BMP is that of the bytes as they read, holes as zeros.
+        WriteBytes(dir / "plain.moe", bytes);
+        ASSERT_EQ(ConvertFile(dir / "plain.moe", dir / "plain.bmp").status, ConvertStatus::Written);
+        EXPECT_EQ(ReadBytes(dir / "sparse.bmp"), ReadBytes(dir / "plain.bmp"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -151,6 +152,18 @@ TEST_F(HostileTest, AnAbsurdThreadCountConvertsAsUsual) {
 // A signal while a long file is read: the batch stops, every BMP there is complete, no
 // temporary file is left, and the process ends by that very signal.
 TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
+    // A picture followed by a gigabyte of zero-length runs, written out (holes would be
+    // passed over unread): read on to its end, which takes long enough for the signal to
+    // come during it.
+    {
+        WriteBytes(dir / "long.moe", MoeFile(640, 480, {0x01, 1, 2, 3}));
+        std::ofstream padding(dir / "long.moe", std::ios::binary | std::ios::app);
+        const std::vector<char> zeros(std::size_t{1} << 20, 0);
+        for (int i = 0; i < 1024; ++i) {
+            padding.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        }
+        ASSERT_TRUE(padding.flush());
+    }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempDir out;
@@ -160,10 +173,6 @@ TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
             WritePicture(name);
             args.push_back(name);
         }
-        // A picture followed by gigabytes of zero-length runs (a sparse file): read on to
-        // its end, which takes long enough for the signal to come during it.
-        WriteBytes(dir / "long.moe", MoeFile(640, 480, {0x01, 1, 2, 3}));
-        fs::resize_file(dir / "long.moe", std::uintmax_t{64} << 30);
         args.push_back("long.moe");
         for (int i = 0; i < 6; ++i) {
             const std::string name = Cat("b", i, ".moe");
@@ -196,7 +205,6 @@ TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_FALSE(fs::exists(out / "long.bmp"));
         ExpectOnlyCompleteBmps(out.Path());
-        fs::remove(dir / "long.moe");
     }
 }
 

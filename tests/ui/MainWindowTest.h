@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "support/MessageBoxes.h"
 #include "support/TestDrives.h"
 #include "support/Wait.h"
 #include "support/Widgets.h"
@@ -34,6 +35,21 @@ class MainWindowTest : public ::testing::Test {
         QApplication::setActiveWindow(vcltest::WidgetOf(window));
         EXPECT_TRUE(QTest::qWaitForWindowActive(vcltest::WidgetOf(window)));
         EXPECT_TRUE(vcltest::WaitFor([this] { return driveReports == 2; }));
+    }
+    // A run still going on (a test that failed or ended during it) is stopped and waited for,
+    // its messages closed: its worker uses the window until its end, and a window freed
+    // under it would be read after its end. The program never frees the window during a run
+    // (closing it or exiting ends the process).
+    void TearDown() override {
+        if (window == nullptr) {
+            return;
+        }
+        window->ConvFlag = false;
+        vcltest::CloseBoxesDuring([this] {
+            while (
+                !vcltest::WaitFor([this] { return window->ExecButton->Caption() == "変換開始"; })) {
+            }
+        });
     }
 
     vcltest::ThreeDrives drives;

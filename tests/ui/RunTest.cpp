@@ -398,6 +398,16 @@ TEST_F(RunTest, StatesAndTransitionsOfARun) {
     EXPECT_EQ(Look(), kIdle);
 }
 
+// A test that ends while a file converts (as one whose wait failed does) has the window torn
+// down only once the run's worker is done with it; a window freed under the worker is read
+// after its end (the address sanitizer reports it).
+TEST_F(RunTest, AWindowTornDownDuringARunOutlivesItsWorker) {
+    a = WriteSlowPicture(drives.start + "/a.moe", 256);
+    Select({0, 2});
+    ClickExec();
+    ASSERT_TRUE(WaitFor([&] { return Position() == 1; }));  // a.moe is under way
+}
+
 TEST_F(RunTest, TheVersionBoxOpensDuringARunWhileTheRunGoesOn) {
     HeldFile held("a.moe");
     Select({0, 2});
@@ -577,12 +587,11 @@ void RunDeathTest::ExitGivingUpTheFile(const std::function<bool()>& underWay) {
     EXPECT_EQ(moetest::NamesIn(child.BRoot()), (std::vector<std::string>{"b1.moe", "inner"}));
 }
 
-// A file that would take many seconds (a picture behind gigabytes of padding) is given up
+// A file that would take many seconds (here one that never ends until given up) is given up
 // rather than waited for: the process ends at once, with no trace of that file.
 TEST_F(RunDeathTest, ExitDuringAnEndlessFileGivesItUp) {
-    moetest::WriteBytes(drives.start + "/a.moe", moetest::MoeFile(640, 480, {0x01, 1, 2, 3}));
-    fs::resize_file(drives.start + "/a.moe", std::uintmax_t{64} << 30);
-    ExitGivingUpTheFile([&] { return IsOpen(drives.start + "/a.moe"); });
+    const HeldFile held("a.moe");
+    ExitGivingUpTheFile([&] { return held.UnderWay(); });
 }
 
 // Given up after the grace, the file under way is dropped by the worker (its temporary file

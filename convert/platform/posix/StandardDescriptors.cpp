@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "StandardDescriptors.h"
+#include "convert/platform/StandardDescriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
