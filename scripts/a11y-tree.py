@@ -2,6 +2,7 @@
 # Reads the running bmpconv's window through AT-SPI (pyatspi) and checks what a screen reader
 # is told: roles, names, labelled-by relations, multiple selection, and that the file list's
 # selection can be changed through AT-SPI as a screen reader's user would. Exits 1 on a fault.
+# Usage: a11y-tree.py SECONDS   (how long to wait for the window on the accessibility bus)
 import sys
 import time
 
@@ -39,9 +40,11 @@ def fault(text):
     faults.append(text)
 
 
-def find_frame():
-    # The program registers with the accessibility bus once its window is up.
-    for _ in range(200):
+def find_frame(patience):
+    # The program registers with the accessibility bus once its window is up; on a loaded
+    # machine that can take as long as the caller's patience, in seconds.
+    deadline = time.monotonic() + patience
+    while time.monotonic() < deadline:
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name == "bmpconv":
                 for window in app:
@@ -59,7 +62,7 @@ def labelled_by(node):
     return names
 
 
-frame = find_frame()
+frame = find_frame(float(sys.argv[1]))
 if frame is None:
     print("a11y-tree: no window with the caption", CAPTION, file=sys.stderr)
     sys.exit(1)

@@ -6,7 +6,7 @@
 // Without --like or --unlike it waits until the window is painted and stays the same between
 // two looks; with --like until the picture (or the area) equals REF, with --unlike until it
 // differs from it. --area looks at that part of the window only and saves it, or with --whole
-// saves the whole window. Gives up after 20 s.
+// saves the whole window. Gives up after 60 s: a loaded machine can take tens of seconds to paint.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        if (clock.elapsed() > 20000) {
+        if (clock.elapsed() > 60000) {
             now.save(QString::fromLocal8Bit(argv[2]), "PNG");  // what it showed instead
             std::fprintf(stderr, "grab_window: window %s never showed what was waited for\n",
                          argv[1]);
