@@ -180,30 +180,30 @@ ConvertResult ReadStreamBytes(int fd, std::vector<std::uint8_t>& bytes) {
     return bytes.empty() ? ConvertResult{ConvertStatus::SourceEmpty} : ConvertResult{};
 }
 
-}  // namespace
-
-ConvertResult ReadPictureFile(const FileAt& source, RgbPicture& picture) noexcept {
+// The picture of the bytes `readAll` gives, from a file or a stream.
+template <typename ReadAll>
+ConvertResult ReadPictureWith(const ReadAll& readAll, RgbPicture& picture) noexcept {
     try {
-        std::vector<std::uint8_t> file;
-        if (const ConvertResult read = ReadBytes(source, file); !read.Written()) {
+        std::vector<std::uint8_t> bytes;
+        if (const ConvertResult read = readAll(bytes); !read.Written()) {
             return read;
         }
-        return ReadPicture(file, picture);
+        return ReadPicture(bytes, picture);
     } catch (const std::bad_alloc&) {
         return {ConvertStatus::OutOfMemory};
     }
 }
 
+}  // namespace
+
+ConvertResult ReadPictureFile(const FileAt& source, RgbPicture& picture) noexcept {
+    return ReadPictureWith(
+        [&](std::vector<std::uint8_t>& bytes) { return ReadBytes(source, bytes); }, picture);
+}
+
 ConvertResult ReadPictureStream(int fd, RgbPicture& picture) noexcept {
-    try {
-        std::vector<std::uint8_t> stream;
-        if (const ConvertResult read = ReadStreamBytes(fd, stream); !read.Written()) {
-            return read;
-        }
-        return ReadPicture(stream, picture);
-    } catch (const std::bad_alloc&) {
-        return {ConvertStatus::OutOfMemory};
-    }
+    return ReadPictureWith(
+        [fd](std::vector<std::uint8_t>& bytes) { return ReadStreamBytes(fd, bytes); }, picture);
 }
 
 ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
