@@ -145,33 +145,69 @@ ConvertResult ReadPng(const std::vector<std::uint8_t>& file, RgbPicture& picture
     return {};
 }
 
-}  // namespace
+// A picture file's bytes, told by their first ones.
+ConvertResult ReadPicture(const std::vector<std::uint8_t>& file, RgbPicture& picture) {
+    if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') {
+        return ReadBmp(file, picture);
+    }
+    if (file.size() >= sizeof kPngSignature &&
+        std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, file.begin())) {
+        return ReadPng(file, picture);
+    }
+    return {ConvertStatus::NotAPictureFile};
+}
 
-ConvertResult ReadPictureFile(const FileAt& source, RgbPicture& picture) noexcept {
+// Up to kMostBytesRead bytes of `fd` until its end; a pipe tells no size, so the buffer grows
+// as the bytes come.
+ConvertResult ReadStreamBytes(int fd, std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t kPiece = 64 << 10;
+    while (bytes.size() < kMostBytesRead) {
+        const std::size_t got = bytes.size();
+        bytes.resize(got + std::min<std::size_t>(kPiece, kMostBytesRead - got));
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(got);
+            continue;
+        }
+        if (n < 0) {
+            return {ConvertStatus::SourceUnreadable, errno};
+        }
+        bytes.resize(got + static_cast<std::size_t>(n));
+        if (n == 0) {
+            break;
+        }
+    }
+    return bytes.empty() ? ConvertResult{ConvertStatus::SourceEmpty} : ConvertResult{};
+}
+
+// The picture of the bytes `readAll` gives, from a file or a stream.
+template <typename ReadAll>
+ConvertResult ReadPictureWith(const ReadAll& readAll, RgbPicture& picture) noexcept {
     try {
-        std::vector<std::uint8_t> file;
-        if (const ConvertResult read = ReadBytes(source, file); !read.Written()) {
+        std::vector<std::uint8_t> bytes;
+        if (const ConvertResult read = readAll(bytes); !read.Written()) {
             return read;
         }
-        if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') {
-            return ReadBmp(file, picture);
-        }
-        if (file.size() >= sizeof kPngSignature &&
-            std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, file.begin())) {
-            return ReadPng(file, picture);
-        }
-        return {ConvertStatus::NotAPictureFile};
+        return ReadPicture(bytes, picture);
     } catch (const std::bad_alloc&) {
         return {ConvertStatus::OutOfMemory};
     }
 }
 
-ConvertResult ConvertToMoe(const FileAt& source, const OutputFile& destination,
-                           const std::atomic<bool>* abandon) noexcept {
-    RgbPicture picture;
-    if (const ConvertResult read = ReadPictureFile(source, picture); !read.Written()) {
-        return read;
-    }
+}  // namespace
+
+ConvertResult ReadPictureFile(const FileAt& source, RgbPicture& picture) noexcept {
+    return ReadPictureWith(
+        [&](std::vector<std::uint8_t>& bytes) { return ReadBytes(source, bytes); }, picture);
+}
+
+ConvertResult ReadPictureStream(int fd, RgbPicture& picture) noexcept {
+    return ReadPictureWith(
+        [fd](std::vector<std::uint8_t>& bytes) { return ReadStreamBytes(fd, bytes); }, picture);
+}
+
+ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
+                       const std::atomic<bool>* abandon, OutputSink sink) noexcept {
     std::vector<std::uint8_t> moe;
     if (const ConvertResult encoded = EncodeMoe(picture.Rows(), moe); !encoded.Written()) {
         return encoded;
@@ -180,5 +216,14 @@ ConvertResult ConvertToMoe(const FileAt& source, const OutputFile& destination,
         return {ConvertStatus::Cancelled};
     }
     iovec piece = {moe.data(), moe.size()};
-    return ReplaceFile(destination, std::span(&piece, 1));
+    return sink(destination, std::span(&piece, 1));
+}
+
+ConvertResult ConvertToMoe(const FileAt& source, const OutputFile& destination,
+                           const std::atomic<bool>* abandon) noexcept {
+    RgbPicture picture;
+    if (const ConvertResult read = ReadPictureFile(source, picture); !read.Written()) {
+        return read;
+    }
+    return WriteMoe(picture, destination, abandon, ReplaceFile);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/ConvertFile.h"
 #include "convert/ConvertResult.h"
 #include "convert/FileAt.h"
 #include "convert/MoeEncoder.h"
@@ -28,6 +29,15 @@ struct RgbPicture {
 // or OutOfMemory. A file is read only as far as its picture goes and at most 64 MiB of it,
 // so memory stays bounded whatever its size. Never throws.
 ConvertResult ReadPictureFile(const FileAt& source, RgbPicture& picture) noexcept;
+
+// ReadPictureFile from the descriptor `fd`, open for reading (standard input, a pipe), which
+// stays the caller's: read to its end, or 64 MiB of it as a file is. Never throws.
+ConvertResult ReadPictureStream(int fd, RgbPicture& picture) noexcept;
+
+// Gives the shortest MOE file of `picture` (EncodeMoe) to `sink` as `destination`; `abandon`,
+// when set, gives it up before anything is written (Cancelled). Never throws.
+ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
+                       const std::atomic<bool>* abandon, OutputSink sink) noexcept;
 
 // Reads `source` and writes the shortest MOE file of its picture (EncodeMoe) as
 // `destination`, replacing a file of that name only once complete (ReplaceFile). `abandon`,

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "convert/MoeFile.h"
+#include "convert/PictureFile.h"
 
 namespace {
 
@@ -57,6 +58,23 @@ ConvertResult ConvertThroughStreams(const std::filesystem::path& source,
         }
         return write(destination, *canvas, header,
                      destination == "-" ? WriteStandardOutput : ReplaceFile);
+    } catch (const std::bad_alloc&) {
+        return {ConvertStatus::OutOfMemory};
+    }
+}
+
+ConvertResult ConvertPictureThroughStreams(const std::filesystem::path& source,
+                                           const std::filesystem::path& destination,
+                                           const std::atomic<bool>* abandon) noexcept {
+    try {
+        RgbPicture picture;
+        const ConvertResult read = source == "-" ? ReadPictureStream(STDIN_FILENO, picture)
+                                                 : ReadPictureFile(source, picture);
+        if (!read.Written()) {
+            return read;
+        }
+        return WriteMoe(picture, destination, abandon,
+                        destination == "-" ? WriteStandardOutput : ReplaceFile);
     } catch (const std::bad_alloc&) {
         return {ConvertStatus::OutOfMemory};
     }

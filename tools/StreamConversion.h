@@ -14,3 +14,10 @@
 ConvertResult ConvertThroughStreams(const std::filesystem::path& source,
                                     const std::filesystem::path& destination,
                                     const std::atomic<bool>* abandon, PictureWriter write) noexcept;
+
+// bmp2moe's one conversion through standard streams, as ConvertThroughStreams: `source` "-"
+// reads a BMP or PNG file from standard input (ReadPictureStream), `destination` "-" gets the
+// MOE file once it is encoded. Never throws.
+ConvertResult ConvertPictureThroughStreams(const std::filesystem::path& source,
+                                           const std::filesystem::path& destination,
+                                           const std::atomic<bool>* abandon) noexcept;

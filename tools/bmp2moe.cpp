@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // bmp2moe: pictures back into MOE files, the shortest the format allows, with moe2bmp's
 // batch rules.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "CommandLine.h"
 #include "FileConversion.h"
 #include "FrontEnd.h"
+#include "StreamConversion.h"
 #include "convert/MoeName.h"
 #include "convert/PictureFile.h"
 
@@ -32,12 +32,15 @@ constexpr const char* kHelp =
     "picture file up to the first \".\" (see --name), with \".moe\" appended; an\n"
     "existing file of that name is replaced unless -n is given. Nothing is printed\n"
     "on success; each file that could not be converted gets one line on standard\n"
-    "error.\n"
+    "error. A FILE of \"-\" is standard input (with --stdout or --output-file).\n"
     "\n"
     "  -o, --output=DIR       write the MOE files into the folder DIR (default: each\n"
     "                         file's own folder); with -r the tree below each\n"
-    "                         FOLDER is mirrored under DIR, folders made as needed\n"
+    "                         FOLDER is mirrored under DIR, folders made as needed;\n"
+    "                         \"-o -\" is --stdout\n"
     "      --output-file=NAME write the one FILE's MOE file as NAME\n"
+    "      --stdout           write the one FILE's MOE file to standard output,\n"
+    "                         which must not be a terminal\n"
     "  -r, --recursive        convert every BMP and PNG file under each FOLDER (a\n"
     "                         name that ends in \".bmp\" or \".png\", any letter\n"
     "                         case, not hidden), a folder's files in name order,\n"
@@ -61,6 +64,8 @@ constexpr const char* kHelp =
     "      writes game/data/title.moe\n"
     "  moe2bmp -o edit game/data/*.moe && bmp2moe -o game/data edit/*.bmp\n"
     "      a round trip: the MOE files convert back to the same BMP files\n"
+    "  gzip -dc title.png.gz | bmp2moe --output-file=title.moe -\n"
+    "      encodes a PNG file read from standard input as title.moe\n"
     "\n"
     "Exit status: 0 when every file was converted or left alone, 1 when some were\n"
     "not, 2 for a usage error.\n";
@@ -88,8 +93,7 @@ unsigned OnePerCore(const std::vector<fs::path>&, unsigned cores) {
 }
 
 const FileConversion kPictureConversion = {
-    "bmp2moe",       IsPictureFileName, ".moe", ConvertToMoe,
-    nullptr,  // standard streams are refused before the batch (see main)
+    "bmp2moe",       IsPictureFileName, ".moe", ConvertToMoe, ConvertPictureThroughStreams,
     PictureFileSize, OnePerCore};
 
 // What moe2bmp takes that bmp2moe has no use for; a usage problem, or empty.
@@ -99,10 +103,6 @@ std::string Unsupported(const BatchOptions& options) {
     }
     if (options.format != OutputFormat::Bmp) {
         return "bmp2moe writes MOE files only; -f is moe2bmp's";
-    }
-    if (options.outputFile == "-" ||
-        std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
-        return "bmp2moe reads and writes named files only, not standard streams";
     }
     return {};
 }

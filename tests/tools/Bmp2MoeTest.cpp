@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "support/BmpReference.h"
 #include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
@@ -94,7 +96,69 @@ TEST(Bmp2Moe, NamesRefusesAndReplacesAsMoe2BmpDoes) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);  // the replaced file's permission bits kept
 
     EXPECT_EQ(RunIn(dir.Path(), kBmp2Moe + " -f png title.v2.bmp"), 2);
-    EXPECT_EQ(RunIn(dir.Path(), kBmp2Moe + " --stdout title.v2.bmp"), 2);
+}
+
+// A FILE of "-" is standard input, --stdout (or -o -) standard output, as with moe2bmp: the
+// same bytes as the file conversion, whether the picture comes as BMP or PNG, from a file or
+// a pipe; a stream that holds no picture fails with its reason and writes nothing.
+TEST(Bmp2Moe, ConvertsThroughStandardStreams) {
+    TempDir dir;
+    std::mt19937 random(43);
+    const Picture picture = MakePicture(37, 5, Texture::Mixed, random);
+    WriteBytes(dir / "a.bmp", ExpectedBmp(picture));
+    WriteBytes(dir / "p.moe", EncodeMoe(picture));
+    ASSERT_EQ(RunIn(dir.Path(), kMoe2Bmp + " -f png --stdout p.moe > a.png"), 0);
+    ASSERT_EQ(RunIn(dir.Path(), kBmp2Moe + " a.bmp"), 0);
+    const Bytes moe = ReadBytes(dir / "a.moe");
+    struct Case {
+        std::string command;
+        std::string written;  // the file the MOE file is in
+    };
+    const Case cases[] = {
+        {kBmp2Moe + " - --stdout < a.bmp > out", "out"},
+        {"cat a.bmp | " + kBmp2Moe + " - -o - > out", "out"},
+        {kBmp2Moe + " -o - a.bmp > out", "out"},
+        {kBmp2Moe + " --output-file=x.moe - < a.bmp", "x.moe"},
+        {"cat a.png | " + kBmp2Moe + " --output-file x.moe -", "x.moe"},
+        {kBmp2Moe + " --stdout a.png > out", "out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::string err;
+        EXPECT_EQ(RunIn(dir.Path(), c.command, &err), 0);
+        EXPECT_EQ(err, "");
+        EXPECT_TRUE(ReadBytes(dir / c.written) == moe);
+        fs::remove(dir / c.written);
+    }
+
+    WriteBytes(dir / "empty", {});
+    const std::pair<std::string, std::string> failures[] = {
+        {"printf xx | " + kBmp2Moe + " - --stdout", "neither a BMP nor a PNG file"},
+        {"head -c 60 a.bmp | " + kBmp2Moe + " - --stdout",
+         "the picture file is damaged or cut short"},
+        {kBmp2Moe + " --stdout - < empty", "the file is empty"},
+    };
+    for (const auto& [command, reason] : failures) {
+        SCOPED_TRACE(command);
+        std::string err;
+        EXPECT_EQ(RunIn(dir.Path(), command + " > out", &err), 1);
+        EXPECT_EQ(err, "bmp2moe: -: " + reason + "\n");
+        EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+    }
+    fs::remove(dir / "out");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.bmp", "a.moe", "a.png", "empty", "p.moe"}));
+
+    // A terminal as standard output would be filled with binary.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    std::string err;
+    EXPECT_EQ(RunIn(dir.Path(), kBmp2Moe + " --stdout a.bmp > " + ::ptsname(terminal), &err), 2);
+    ::close(terminal);
+    EXPECT_EQ(err,
+              "bmp2moe: standard output is a terminal; redirect it, or use --output-file\n"
+              "Usage: bmp2moe [OPTION]... FILE...\nTry 'bmp2moe --help' for more information.\n");
 }
 
 }  // namespace

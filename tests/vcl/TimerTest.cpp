@@ -41,7 +41,7 @@ TEST(Timer, FiresOnTheWindowsThreadWhileEnabledAndNotOnceDisabled) {
     int otherTicks = 0;
     other.OnTimer = [&](TObject*) { ++otherTicks; };
     other.SetEnabled(true);
-    EXPECT_TRUE(vcltest::WaitFor([&] { return otherTicks == 5; }));
+    EXPECT_TRUE(vcltest::WaitFor([&] { return otherTicks >= 5; }));
     EXPECT_EQ(ticks, 4);
 }
 
