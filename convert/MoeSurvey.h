@@ -6,6 +6,7 @@
 #include <span>
 
 #include "ConvertResult.h"
+#include "FileAt.h"
 #include "MoeDecoder.h"
 
 // What a MOE file holds, told without decoding it: its codes are walked from the header
@@ -44,4 +45,4 @@ class MoeCodeWalk {
 // Surveys the MOE file `source`, read in pieces of a fixed size to its end. Written when
 // its header is that of a picture that fits the canvas (`survey` then filled in), else why
 // not, with ConvertFile's reasons for the same file. Never throws.
-ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& survey) noexcept;
+ConvertResult SurveyMoeFile(const FileAt& source, MoeSurvey& survey) noexcept;

@@ -2,7 +2,6 @@
 #include "PngFile.h"
 
 #include <libdeflate.h>
-#include <sys/uio.h>
 
 #include <algorithm>
 #include <array>
