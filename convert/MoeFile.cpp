@@ -111,7 +111,7 @@ ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader&
     std::uint64_t size = 0;
     const ConvertResult opened = OpenSource(source, fd, size);
     const Descriptor input(fd);
-    if (!opened.Written()) {
+    if (!opened.Ok()) {
         return opened;
     }
     FileSource file(input.Get(), size);

@@ -50,7 +50,7 @@ ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& surv
         return {ConvertStatus::OutOfMemory};
     }
     MoeHeader header;
-    if (const ConvertResult read = ReadMoeFile(source, *canvas, header); !read.Written()) {
+    if (const ConvertResult read = ReadMoeFile(source, *canvas, header); !read.Ok()) {
         return read;
     }
     // The same file once more, for its codes; a read error now counts as one then.

@@ -41,7 +41,7 @@ class MoeCodeWalk {
     bool copy_ = false;                // the code under way is a copy
 };
 
-// Surveys the MOE file `source`, read in pieces of a fixed size to its end. Written when
+// Surveys the MOE file `source`, read in pieces of a fixed size to its end. Ok when
 // its header is that of a picture that fits the canvas (`survey` then filled in), else why
 // not, with ConvertFile's reasons for the same file. Never throws.
 ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& survey) noexcept;

@@ -64,12 +64,12 @@ int ShowInfo(const BatchOptions& options) {
         ConvertResult result;
         if (!input->failure.empty()) {
             line = Failure(source, input->failure, options.json);
-        } else if (result = SurveyMoeFile(input->source.path, survey); !result.Written()) {
+        } else if (result = SurveyMoeFile(input->source.path, survey); !result.Ok()) {
             line = Failure(source, Describe(result), options.json);
         } else {
             line = options.json ? Json(source, survey) : Text(source, survey);
         }
-        allConvert = allConvert && input->failure.empty() && result.Written();
+        allConvert = allConvert && input->failure.empty() && result.Ok();
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     return allConvert ? kSuccess : kSomeNotWritten;

@@ -47,7 +47,7 @@ class ScriptingTest : public ::testing::Test {
     // The BMP file that the window's conversion makes of `moe`.
     Bytes Converted(const std::string& moe) {
         const fs::path bmp = reference / "x.bmp";
-        EXPECT_TRUE(ConvertFile(dir / moe, bmp).Written()) << moe;
+        EXPECT_TRUE(ConvertFile(dir / moe, bmp).Ok()) << moe;
         return ReadBytes(bmp);
     }
 
