@@ -124,6 +124,11 @@ ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
     return ReadMoe(stream, canvas, header, {abandon});
 }
 
+ConvertResult SurveyMoeStream(int fd, MoeSurvey& survey) noexcept {
+    StreamSource stream(fd);
+    return SurveyMoe(stream, survey);
+}
+
 ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,
                                    const std::atomic<bool>* abandon) noexcept {
     thread_local std::unique_ptr<DecodeCanvas> own(new (std::nothrow) DecodeCanvas);
