@@ -425,6 +425,36 @@ for line in open(sys.argv[1], encoding="utf-8"):
     EXPECT_FALSE(fs::exists(dir / "cut.bmp"));
 }
 
+// The plan's folders as objects of their own, where the text has "make folder".
+TEST_F(ScriptingTest, DryRunAsJsonTellsTheFoldersToMake) {
+    fs::create_directory(dir / "game/odd\xff");
+    fs::copy_file(dir / "a.moe", dir / "game/odd\xff/d.moe");
+    const auto before = dir.Names();
+    const Moe2BmpRun run = Run({"--dry-run", "--json", "-r", "-o", "out", "game"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string script = R"(
+import json, os, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    o = json.loads(line)
+    if "folder" in o:
+        print("folder", os.fsencode(o["folder"]), o["status"], len(o))
+    elif "source" in o:
+        print(os.fsencode(o["source"]), os.fsencode(o["output"]), o["status"])
+    else:
+        print("summary", o["summary"])
+)";
+    EXPECT_EQ(ReadByPython(script, run.out),
+              "folder b'out' to-make 2\n"
+              "b'game/b.moe' b'out/b.bmp' planned\n"
+              "folder b'out/ev' to-make 2\n"
+              "b'game/ev/c.moe' b'out/ev/c.bmp' planned\n"
+              "folder b'out/odd\\xff' to-make 2\n"
+              "b'game/odd\\xff/d.moe' b'out/odd\\xff/d.bmp' planned\n"
+              "summary {'converted': 3, 'failed': 0, 'left_alone': 0}\n");
+    EXPECT_EQ(dir.Names(), before);
+}
+
 std::size_t FilesBelow(const fs::path& folder) {
     std::size_t files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
