@@ -91,7 +91,7 @@ class StreamSource final : public MoeSource {
 ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
                           const MoeReadOptions& options) noexcept {
     SourceFile input;
-    if (const ConvertResult opened = input.Open(source); !opened.Written()) {
+    if (const ConvertResult opened = input.Open(source); !opened.Ok()) {
         return opened;
     }
     FileSource file(input);
@@ -102,6 +102,11 @@ ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
                             const std::atomic<bool>* abandon) noexcept {
     StreamSource stream(fd);
     return ReadMoe(stream, canvas, header, {abandon});
+}
+
+ConvertResult SurveyMoeStream(int fd, MoeSurvey& survey) noexcept {
+    StreamSource stream(fd);
+    return SurveyMoe(stream, survey);
 }
 
 ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,

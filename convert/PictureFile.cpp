@@ -28,7 +28,7 @@ bool FitsCanvas(std::int64_t width, std::int64_t height) {
 
 ConvertResult ReadBytes(const FileAt& source, std::vector<std::uint8_t>& bytes) {
     SourceFile file;
-    if (const ConvertResult opened = file.Open(source); !opened.Written()) {
+    if (const ConvertResult opened = file.Open(source); !opened.Ok()) {
         return opened;
     }
     bytes.resize(static_cast<std::size_t>(std::min(file.Size(), kMostBytesRead)));
@@ -167,7 +167,7 @@ template <typename ReadAll>
 ConvertResult ReadPictureWith(const ReadAll& readAll, RgbPicture& picture) noexcept {
     try {
         std::vector<std::uint8_t> bytes;
-        if (const ConvertResult read = readAll(bytes); !read.Written()) {
+        if (const ConvertResult read = readAll(bytes); !read.Ok()) {
             return read;
         }
         return ReadPicture(bytes, picture);
@@ -191,7 +191,7 @@ ConvertResult ReadPictureStream(int fd, RgbPicture& picture) noexcept {
 ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
                        const std::atomic<bool>* abandon, OutputSink sink) noexcept {
     std::vector<std::uint8_t> moe;
-    if (const ConvertResult encoded = EncodeMoe(picture.Rows(), moe); !encoded.Written()) {
+    if (const ConvertResult encoded = EncodeMoe(picture.Rows(), moe); !encoded.Ok()) {
         return encoded;
     }
     if (abandon != nullptr && abandon->load()) {
@@ -204,7 +204,7 @@ ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
 ConvertResult ConvertToMoe(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {
     RgbPicture picture;
-    if (const ConvertResult read = ReadPictureFile(source, picture); !read.Written()) {
+    if (const ConvertResult read = ReadPictureFile(source, picture); !read.Ok()) {
         return read;
     }
     return WriteMoe(picture, destination, abandon, ReplaceFile);

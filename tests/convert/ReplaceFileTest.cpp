@@ -84,13 +84,13 @@ TEST_F(ReplaceFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedOnlyAsAFall
         }
         return step != ReplaceStep::CreatingUnnamed || unnamed;
     };
-    ASSERT_TRUE(Write(target).Written());
+    ASSERT_TRUE(Write(target).Ok());
     EXPECT_EQ(whileWritten, std::vector<std::string>{});
     EXPECT_EQ(ReadBytes(target), bytes);
 
     unnamed = false;
     WriteBytes(target, Bytes(7, 1));
-    ASSERT_TRUE(Write(target).Written());
+    ASSERT_TRUE(Write(target).Ok());
     ASSERT_EQ(whileWritten.size(), 2u);
     EXPECT_TRUE(whileWritten[0].starts_with(".bmpconv-")) << whileWritten[0];
     EXPECT_EQ(ReadBytes(target), bytes);
@@ -122,7 +122,7 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
     };
     const Case cases[] = {
         {"the file there goes: the name is taken afresh", [&] { fs::remove(target); },
-         ConvertStatus::Written, [&] { EXPECT_EQ(ReadBytes(target), bytes); }},
+         ConvertStatus::Ok, [&] { EXPECT_EQ(ReadBytes(target), bytes); }},
         {"a read-only file takes its place: left alone",
          [&] {
              fs::remove(target);
@@ -140,7 +140,7 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
              WriteBytes(target, theirs);
              ::chmod(target.c_str(), 0604);
          },
-         ConvertStatus::Written,
+         ConvertStatus::Ok,
          [&] {
              EXPECT_EQ(ReadBytes(target), bytes);
              EXPECT_EQ(ModeOf(target), 0604u);
@@ -150,7 +150,7 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
              fs::remove(target);
              fs::create_symlink(elsewhere, target);
          },
-         ConvertStatus::Written,
+         ConvertStatus::Ok,
          [&] {
              EXPECT_FALSE(fs::is_symlink(target));
              EXPECT_EQ(ReadBytes(target), bytes);
@@ -217,7 +217,7 @@ TEST_F(ReplaceFileTest, TheGuardKeepsTheFilesItNames) {
     if (error) {
         GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
     }
-    EXPECT_TRUE(Write(OutputFile(target, &guard)).Written());
+    EXPECT_TRUE(Write(OutputFile(target, &guard)).Ok());
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadBytes(dir / "input.moe"), input);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"input.moe", "out.bmp"}));

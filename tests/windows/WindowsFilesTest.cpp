@@ -68,7 +68,7 @@ TEST_F(WindowsFilesTest, TheTemporaryFileIsNamedBesideTheTargetAndGoesWithEveryO
             whileWritten = dir.Names();
         }
     };
-    ASSERT_TRUE(ConvertFile(dir / "in.moe", dir / "out.bmp").Written());
+    ASSERT_TRUE(ConvertFile(dir / "in.moe", dir / "out.bmp").Ok());
     ASSERT_EQ(whileWritten.size(), 2u);
     EXPECT_TRUE(whileWritten[0].starts_with(".bmpconv-")) << whileWritten[0];
     EXPECT_TRUE(StartsAsBmp(dir / "out.bmp"));
@@ -89,8 +89,8 @@ TEST_F(WindowsFilesTest, WhatStandsThereOnceWrittenIsWhatCounts) {
         std::function<void()> change;
         ConvertStatus status;
     } cases[] = {
-        {"nothing", [] {}, ConvertStatus::Written},
-        {"a file of another program", [&] { WriteBytes(target, theirs); }, ConvertStatus::Written},
+        {"nothing", [] {}, ConvertStatus::Ok},
+        {"a file of another program", [&] { WriteBytes(target, theirs); }, ConvertStatus::Ok},
         {"a read-only file",
          [&] {
              WriteBytes(target, theirs);
@@ -108,7 +108,7 @@ TEST_F(WindowsFilesTest, WhatStandsThereOnceWrittenIsWhatCounts) {
         };
         EXPECT_EQ(ConvertFile(dir / "in.moe", target).status, c.status);
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
-        if (c.status == ConvertStatus::Written) {
+        if (c.status == ConvertStatus::Ok) {
             EXPECT_TRUE(StartsAsBmp(target));
         } else if (c.status == ConvertStatus::TargetReadOnly) {
             EXPECT_EQ(ReadBytes(target), theirs);
@@ -164,11 +164,11 @@ TEST_F(WindowsFilesTest, NamesAreTakenAsWindowsTakesThem) {
         std::string written;  // where the output is then found; "" for none
     } cases[] = {
         {"'\\' and '/' separate folders alike", In("sub\\..\\in.moe"), In("sub/out.bmp"),
-         ConvertStatus::Written, In("sub\\out.bmp")},
+         ConvertStatus::Ok, In("sub\\out.bmp")},
         {"a UTF-8 name is a UTF-16 name at Windows's calls", In("in.moe"), In("名前 ①.bmp"),
-         ConvertStatus::Written, In("名前 ①.bmp")},
+         ConvertStatus::Ok, In("名前 ①.bmp")},
         {"trailing dots and spaces are not part of a name", In("in.moe. ."), In("out.bmp. "),
-         ConvertStatus::Written, In("out.bmp")},
+         ConvertStatus::Ok, In("out.bmp")},
         {"NUL.moe is a device, not a file", In("NUL.moe"), In("nul.bmp"),
          ConvertStatus::SourceNotRegular, ""},
         {"CON.bmp is the console: nothing is written there", In("in.moe"), In("CON.bmp"),
@@ -176,7 +176,7 @@ TEST_F(WindowsFilesTest, NamesAreTakenAsWindowsTakesThem) {
         {"AUX.bmp is a device: nothing is written there", In("in.moe"), In("AUX.bmp"),
          ConvertStatus::OutputNotCreated, ""},
         {"a path of more than 260 characters", In("in.moe"), longFolder + "\\out.bmp",
-         ConvertStatus::Written, longFolder + "\\out.bmp"},
+         ConvertStatus::Ok, longFolder + "\\out.bmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
