@@ -111,7 +111,7 @@ ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader&
     std::uint64_t size = 0;
     const ConvertResult opened = OpenSource(source, fd, size);
     const Descriptor input(fd);
-    if (!opened.Written()) {
+    if (!opened.Ok()) {
         return opened;
     }
     FileSource file(input.Get(), size);
@@ -122,6 +122,11 @@ ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
                             const std::atomic<bool>* abandon) noexcept {
     StreamSource stream(fd);
     return ReadMoe(stream, canvas, header, {abandon});
+}
+
+ConvertResult SurveyMoeStream(int fd, MoeSurvey& survey) noexcept {
+    StreamSource stream(fd);
+    return SurveyMoe(stream, survey);
 }
 
 ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,

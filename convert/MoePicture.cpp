@@ -18,7 +18,7 @@ ConvertResult ReadInto(MoePicture& picture, const Read& read) noexcept {
     }
     MoeHeader header;
     const ConvertResult result = read(*picture.canvas, header);
-    if (!result.Written()) {
+    if (!result.Ok()) {
         picture.canvas.reset();
         return result;
     }

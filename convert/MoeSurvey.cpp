@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "MoeFile.h"
 
@@ -43,6 +44,74 @@ void MoeCodeWalk::Finish() {
     }
 }
 
+namespace {
+
+// Gives ReadMoe the bytes of `source` and hands them to a walk of their codes as well.
+class WalkedSource final : public MoeSource {
+  public:
+    explicit WalkedSource(MoeSource& source) : source_(source) {}
+
+    std::int64_t Read(std::span<std::uint8_t> into) override {
+        const std::int64_t got = source_.Read(into);
+        if (got > 0) {
+            Walk(into.first(static_cast<std::size_t>(got)));
+        }
+        return got;
+    }
+
+    // Once the header has been read.
+    MoeCodeWalk& CodeWalk() { return *walk_; }
+
+  private:
+    void Walk(std::span<const std::uint8_t> bytes) {
+        if (!walk_) {
+            const std::size_t taken = std::min(bytes.size(), kMoeHeaderBytes - headerRead_);
+            std::copy_n(bytes.begin(), taken, header_ + headerRead_);
+            headerRead_ += taken;
+            bytes = bytes.subspan(taken);
+            if (headerRead_ < kMoeHeaderBytes) {
+                return;
+            }
+            walk_.emplace(MoeHeader::Read(header_));
+        }
+        walk_->Feed(bytes);
+    }
+
+    MoeSource& source_;
+    std::uint8_t header_[kMoeHeaderBytes] = {};
+    std::size_t headerRead_ = 0;
+    std::optional<MoeCodeWalk> walk_;
+};
+
+}  // namespace
+
+ConvertResult SurveyMoe(MoeSource& source, MoeSurvey& survey) noexcept {
+    const std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas);
+    if (!canvas) {
+        return {ConvertStatus::OutOfMemory};
+    }
+    WalkedSource walked(source);
+    MoeHeader header;
+    if (const ConvertResult read = ReadMoe(walked, *canvas, header); !read.Ok()) {
+        return read;
+    }
+    // ReadMoe stops at the picture's end; the walk counts the rest.
+    std::uint8_t piece[16 * 1024];
+    for (;;) {
+        errno = 0;
+        const std::int64_t got = walked.Read(piece);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            return {ConvertStatus::SourceUnreadable, errno};
+        }
+    }
+    walked.CodeWalk().Finish();
+    survey = walked.CodeWalk().Survey();
+    return {};
+}
+
 ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& survey) noexcept {
     // The reasons are ReadMoeFile's: a file it refuses is refused here alike.
     const std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas);
@@ -50,7 +119,7 @@ ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& surv
         return {ConvertStatus::OutOfMemory};
     }
     MoeHeader header;
-    if (const ConvertResult read = ReadMoeFile(source, *canvas, header); !read.Written()) {
+    if (const ConvertResult read = ReadMoeFile(source, *canvas, header); !read.Ok()) {
         return read;
     }
     // The same file once more, for its codes; a read error now counts as one then.

@@ -34,7 +34,7 @@ ConvertResult ReadBytes(const FileAt& source, std::vector<std::uint8_t>& bytes) 
     std::uint64_t size = 0;
     const ConvertResult opened = OpenSource(source, fd, size);
     const Descriptor closer(fd);
-    if (!opened.Written()) {
+    if (!opened.Ok()) {
         return opened;
     }
     bytes.resize(static_cast<std::size_t>(std::min(size, kMostBytesRead)));
@@ -185,7 +185,7 @@ template <typename ReadAll>
 ConvertResult ReadPictureWith(const ReadAll& readAll, RgbPicture& picture) noexcept {
     try {
         std::vector<std::uint8_t> bytes;
-        if (const ConvertResult read = readAll(bytes); !read.Written()) {
+        if (const ConvertResult read = readAll(bytes); !read.Ok()) {
             return read;
         }
         return ReadPicture(bytes, picture);
@@ -209,7 +209,7 @@ ConvertResult ReadPictureStream(int fd, RgbPicture& picture) noexcept {
 ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
                        const std::atomic<bool>* abandon, OutputSink sink) noexcept {
     std::vector<std::uint8_t> moe;
-    if (const ConvertResult encoded = EncodeMoe(picture.Rows(), moe); !encoded.Written()) {
+    if (const ConvertResult encoded = EncodeMoe(picture.Rows(), moe); !encoded.Ok()) {
         return encoded;
     }
     if (abandon != nullptr && abandon->load()) {
@@ -222,7 +222,7 @@ ConvertResult WriteMoe(const RgbPicture& picture, const OutputFile& destination,
 ConvertResult ConvertToMoe(const FileAt& source, const OutputFile& destination,
                            const std::atomic<bool>* abandon) noexcept {
     RgbPicture picture;
-    if (const ConvertResult read = ReadPictureFile(source, picture); !read.Written()) {
+    if (const ConvertResult read = ReadPictureFile(source, picture); !read.Ok()) {
         return read;
     }
     return WriteMoe(picture, destination, abandon, ReplaceFile);

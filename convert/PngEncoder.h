@@ -14,7 +14,7 @@
 // are small and compress fast); any other as 8-bit RGB at the fastest compression,
 // which on run-length art is within a few per cent of the strongest, and stored as it is
 // where a sample of its rows does not compress. Rows are not filtered: on MOE pictures the
-// filters cost more bytes than they save. Written here means encoded; OutOfMemory when the
+// filters cost more bytes than they save. Ok when encoded; OutOfMemory when the
 // buffers cannot be had, the only way it can fail. Never throws.
 ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
                         std::vector<std::uint8_t>& png) noexcept;

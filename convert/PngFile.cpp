@@ -11,7 +11,7 @@ ConvertResult WritePng(const OutputFile& destination, DecodeCanvas& canvas, MoeH
                        OutputSink sink) {
     thread_local std::vector<std::uint8_t> png;  // kept, as EncodePng's buffers are
     if (const ConvertResult encoded = EncodePng(canvas, header.width, header.height, png);
-        !encoded.Written()) {
+        !encoded.Ok()) {
         return encoded;
     }
     iovec piece = {png.data(), png.size()};

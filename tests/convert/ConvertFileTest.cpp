@@ -39,7 +39,7 @@ TEST_F(ConvertFileTest, WritesTheExactBmpForEachSize) {
         const auto texture = static_cast<Texture>(size.width % 3);
         const Picture picture = MakePicture(size.width, size.height, texture, random);
         WriteBytes(source, EncodeMoe(picture));
-        ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+        ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
         const Bytes written = ReadBytes(target);
         EXPECT_EQ(written.size(), size.fileBytes);
         EXPECT_TRUE(written == ExpectedBmp(picture));
@@ -51,7 +51,7 @@ TEST_F(ConvertFileTest, StoresRowsBottomUpWithZeroFill) {
     WriteBytes(
         source,
         MoeFile(3, 2, {0x86, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
-    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
     const Bytes written = ReadBytes(target);
     ASSERT_EQ(written.size(), 78u);
     const Bytes rows(written.begin() + 54, written.end());
@@ -62,7 +62,7 @@ TEST_F(ConvertFileTest, StoresRowsBottomUpWithZeroFill) {
 TEST_F(ConvertFileTest, CutOffStreamLeavesTheRestBlack) {
     // Only the first pixel of a 2 × 1 picture is in the file.
     WriteBytes(source, MoeFile(2, 1, {0x82, 9, 8, 7}));
-    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
     const Bytes written = ReadBytes(target);
     EXPECT_EQ(Bytes(written.begin() + 54, written.end()), (Bytes{9, 8, 7, 0, 0, 0, 0, 0}));
 }
@@ -130,12 +130,12 @@ mode_t ModeOf(const fs::path& path) {
 TEST_F(ConvertFileTest, NewFilesGetTheUmasksPermissionsReplacedOnesKeepTheirs) {
     const mode_t oldMask = ::umask(027);
     WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
-    EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
     EXPECT_EQ(ModeOf(target), 0640u);
     for (const mode_t mode : {0600u, 0604u, 0666u}) {
         WriteBytes(target, Bytes(5000, 0xEE));
         ::chmod(target.c_str(), mode);
-        EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+        EXPECT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
         EXPECT_EQ(ReadBytes(target).size(), 58u);
         EXPECT_EQ(ModeOf(target), mode);
     }
@@ -178,7 +178,7 @@ TEST_F(ConvertFileTest, ReadsNoFurtherThanThePictureGoes) {
     const Picture picture = MakePicture(640, 480, Texture::Noise, random);
     WriteBytes(source, EncodeMoe(picture));
     fs::resize_file(source, std::uintmax_t{4} << 30);
-    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
     EXPECT_TRUE(ReadBytes(target) == ExpectedBmp(picture));
 }
 
@@ -199,7 +199,7 @@ TEST_F(ConvertFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     WriteBytes(dir / "elsewhere.bin", kept);
     fs::create_symlink(dir / "elsewhere.bin", target);
     WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
-    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Written);
+    ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadBytes(target).size(), 58u);
     EXPECT_EQ(ReadBytes(dir / "elsewhere.bin"), kept);

@@ -93,8 +93,8 @@ class MoeReadingTest : public ::testing::Test {
         std::memset(canvas->data(), 0x5A, canvas->size());  // whatever was there before
         MoeHeader header;
         const ConvertResult result = ReadMoeFile(source, *canvas, header, options);
-        EXPECT_TRUE(result.Written()) << Describe(result);
-        return result.Written() ? PictureRows(*canvas, header) : Bytes{};
+        EXPECT_TRUE(result.Ok()) << Describe(result);
+        return result.Ok() ? PictureRows(*canvas, header) : Bytes{};
     }
 
     TempDir dir;
@@ -123,7 +123,7 @@ TEST_F(MoeReadingTest, HolesDecodeAsTheZerosTheyReadAs) {
             const Bytes expected = Decoded(Content(parts, size));
             EXPECT_EQ(Read(), expected);
             MoePicture picture;
-            ASSERT_TRUE(ReadPicture(source, picture).Written());
+            ASSERT_TRUE(ReadPicture(source, picture).Ok());
             EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), expected);
         }
     }
@@ -156,15 +156,15 @@ TEST_F(MoeReadingTest, HolesAreNotRead) {
         }
         const std::uint64_t before = BytesReadSoFar();
         EXPECT_EQ(Read(), Decoded(bytes));
-        ASSERT_EQ(ConvertFile(source, dir / "sparse.bmp").status, ConvertStatus::Written);
+        ASSERT_EQ(ConvertFile(source, dir / "sparse.bmp").status, ConvertStatus::Ok);
         MoePicture picture;
-        ASSERT_TRUE(ReadPicture(source, picture).Written());
+        ASSERT_TRUE(ReadPicture(source, picture).Ok());
         EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), Decoded(Content(parts, 3001 + 1000)))
             << "a hole of 32 GiB adds no pixel: the viewer stops there";
         EXPECT_LT(BytesReadSoFar() - before, 2u << 20);
         // The BMP is that of the bytes as they read, holes as zeros.
         WriteBytes(dir / "plain.moe", bytes);
-        ASSERT_EQ(ConvertFile(dir / "plain.moe", dir / "plain.bmp").status, ConvertStatus::Written);
+        ASSERT_EQ(ConvertFile(dir / "plain.moe", dir / "plain.bmp").status, ConvertStatus::Ok);
         EXPECT_EQ(ReadBytes(dir / "sparse.bmp"), ReadBytes(dir / "plain.bmp"));
     }
 }
@@ -186,7 +186,7 @@ TEST_F(MoeReadingTest, ViewersStopAfterPaddingThatAddsNoPixel) {
 
     const std::uint64_t before = BytesReadSoFar();
     MoePicture picture;
-    ASSERT_TRUE(ReadPicture(source, picture).Written());
+    ASSERT_TRUE(ReadPicture(source, picture).Ok());
     EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), Decoded(head));
     EXPECT_LT(BytesReadSoFar() - before, head.size() + kViewerIdleBytes + 2 * kMoePieceBytes);
 }

@@ -73,13 +73,13 @@ TEST_F(ReplaceFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedOnlyAsAFall
         }
         return step != ReplaceStep::CreatingUnnamed || unnamed;
     };
-    ASSERT_TRUE(Write(target).Written());
+    ASSERT_TRUE(Write(target).Ok());
     EXPECT_EQ(whileWritten, std::vector<std::string>{});
     EXPECT_EQ(ReadBytes(target), bytes);
 
     unnamed = false;
     WriteBytes(target, Bytes(7, 1));
-    ASSERT_TRUE(Write(target).Written());
+    ASSERT_TRUE(Write(target).Ok());
     ASSERT_EQ(whileWritten.size(), 2u);
     EXPECT_TRUE(whileWritten[0].starts_with(".bmpconv-")) << whileWritten[0];
     EXPECT_EQ(ReadBytes(target), bytes);
@@ -110,7 +110,7 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
     };
     const Case cases[] = {
         {"the file there goes: the name is taken afresh", [&] { fs::remove(target); },
-         ConvertStatus::Written, [&] { EXPECT_EQ(ReadBytes(target), bytes); }},
+         ConvertStatus::Ok, [&] { EXPECT_EQ(ReadBytes(target), bytes); }},
         {"a read-only file takes its place: left alone",
          [&] {
              fs::remove(target);
@@ -128,7 +128,7 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
              WriteBytes(target, theirs);
              ::chmod(target.c_str(), 0604);
          },
-         ConvertStatus::Written,
+         ConvertStatus::Ok,
          [&] {
              EXPECT_EQ(ReadBytes(target), bytes);
              EXPECT_EQ(ModeOf(target), 0604u);
@@ -138,7 +138,7 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
              fs::remove(target);
              fs::create_symlink(elsewhere, target);
          },
-         ConvertStatus::Written,
+         ConvertStatus::Ok,
          [&] {
              EXPECT_FALSE(fs::is_symlink(target));
              EXPECT_EQ(ReadBytes(target), bytes);
@@ -195,7 +195,7 @@ TEST_F(ReplaceFileTest, TheGuardKeepsTheFilesItNames) {
 
     fs::remove(target);
     fs::create_symlink("input.moe", target);
-    EXPECT_TRUE(Write(OutputFile(target, &guard)).Written());
+    EXPECT_TRUE(Write(OutputFile(target, &guard)).Ok());
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadBytes(dir / "input.moe"), input);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"input.moe", "out.bmp"}));

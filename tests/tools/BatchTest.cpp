@@ -38,7 +38,7 @@ class BatchTest : public ::testing::Test {
 
     // The BMP file the window's run writes for `name`.
     Bytes Converted(const std::string& name) {
-        EXPECT_EQ(ConvertFile(dir / name, reference / "out.bmp").status, ConvertStatus::Written);
+        EXPECT_EQ(ConvertFile(dir / name, reference / "out.bmp").status, ConvertStatus::Ok);
         return ReadBytes(reference / "out.bmp");
     }
 

@@ -65,7 +65,7 @@ struct Terminal {
 std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
                                        const std::filesystem::path& scratch) {
     const std::filesystem::path bmp = scratch / "reference.bmp";
-    return ConvertFile(source, bmp).Written() ? ReadBytes(bmp) : std::vector<std::uint8_t>();
+    return ConvertFile(source, bmp).Ok() ? ReadBytes(bmp) : std::vector<std::uint8_t>();
 }
 
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,

@@ -43,7 +43,7 @@ class TreeTest : public ::testing::Test {
     }
 
     Bytes Converted(const std::string& name) {
-        EXPECT_TRUE(ConvertFile(dir / name, reference / "out.bmp").Written()) << name;
+        EXPECT_TRUE(ConvertFile(dir / name, reference / "out.bmp").Ok()) << name;
         return ReadBytes(reference / "out.bmp");
     }
 

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> png;
         if (!EncodePng(*canvas, static_cast<std::uint32_t>(kind.width),
                        static_cast<std::uint32_t>(kind.height), png)
-                 .Written() ||
+                 .Ok() ||
             !SamePixels(ReadBack(png), picture)) {
             std::fprintf(stderr, "write_png_kinds: %s: the PNG file does not hold its pixels\n",
                          kind.name);
