@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "MoeFile.h"
+#include "convert/platform/SourceFile.h"
 
 void MoeCodeWalk::Feed(std::span<const std::uint8_t> piece) {
     std::size_t at = 0;
@@ -112,7 +112,7 @@ ConvertResult SurveyMoe(MoeSource& source, MoeSurvey& survey) noexcept {
     return {};
 }
 
-ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& survey) noexcept {
+ConvertResult SurveyMoeFile(const FileAt& source, MoeSurvey& survey) noexcept {
     // The reasons are ReadMoeFile's: a file it refuses is refused here alike.
     const std::unique_ptr<DecodeCanvas> canvas(new (std::nothrow) DecodeCanvas);
     if (!canvas) {
@@ -123,32 +123,34 @@ ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& surv
         return read;
     }
     // The same file once more, for its codes; a read error now counts as one then.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(source.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
-        return {ConvertStatus::SourceNotOpened, errno};
+    SourceFile file;
+    if (const ConvertResult opened = file.Open(source); !opened.Ok()) {
+        return opened;
     }
     MoeCodeWalk walk(header);
     std::uint8_t piece[16 * 1024];
     std::uint64_t read = 0;
     std::size_t skip = kMoeHeaderBytes;
     // Once the picture is complete, the rest is counted by the file's size, not read.
-    for (std::size_t got;
-         !walk.Survey().complete && (got = std::fread(piece, 1, sizeof piece, file.get())) > 0;) {
-        const std::size_t skipped = std::min(skip, got);
-        walk.Feed(std::span(piece + skipped, got - skipped));
+    while (!walk.Survey().complete) {
+        int error = 0;
+        const std::int64_t got = file.ReadAt(piece, read, error);
+        if (got < 0) {
+            return {ConvertStatus::SourceUnreadable, error};
+        }
+        if (got == 0) {
+            break;
+        }
+        const auto length = static_cast<std::size_t>(got);
+        const std::size_t skipped = std::min(skip, length);
+        walk.Feed(std::span(piece + skipped, length - skipped));
         skip -= skipped;
-        read += got;
-    }
-    if (std::ferror(file.get())) {
-        return {ConvertStatus::SourceUnreadable, errno};
+        read += length;
     }
     walk.Finish();
     survey = walk.Survey();
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(source, error);
-    if (!error && survey.complete && size > read) {
-        survey.bytesAfter += size - read;
+    if (survey.complete && file.Size() > read) {
+        survey.bytesAfter += file.Size() - read;
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "ConvertResult.h"
+#include "FileAt.h"
 #include "MoeDecoder.h"
 #include "MoeReading.h"
 
@@ -45,7 +46,7 @@ class MoeCodeWalk {
 // Surveys the MOE file `source`, read in pieces of a fixed size to its end. Ok when
 // its header is that of a picture that fits the canvas (`survey` then filled in), else why
 // not, with ConvertFile's reasons for the same file. Never throws.
-ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& survey) noexcept;
+ConvertResult SurveyMoeFile(const FileAt& source, MoeSurvey& survey) noexcept;
 
 // Surveys what `source` gives, read once to its end: read as a conversion reads it (ReadMoe,
 // so a source it refuses is refused alike, for the same reason) while its codes are walked.

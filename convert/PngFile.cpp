@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "PngFile.h"
 
-#include <sys/uio.h>
-
 #include <vector>
 
 #include "convert/PngEncoder.h"
