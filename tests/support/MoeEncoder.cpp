@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "TempDir.h"
-
 namespace moetest {
 
 Bytes MoeFile(std::uint16_t width, std::uint16_t height, const Bytes& stream) {
@@ -138,11 +136,6 @@ Picture MakePicture(int width, int height, Texture texture, std::mt19937& random
         }
     }
     return picture;
-}
-
-void WriteNoiseMoe(const std::filesystem::path& file, int width, int height, std::mt19937& random) {
-    std::filesystem::create_directories(file.parent_path());
-    WriteBytes(file, EncodeMoe(MakePicture(width, height, Texture::Noise, random)));
 }
 
 }  // namespace moetest

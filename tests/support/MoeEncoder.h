@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -36,8 +35,5 @@ Bytes EncodeMoe(const Picture& picture);
 enum class Texture { Runs, Noise, Mixed, Speckled, Flat };
 
 Picture MakePicture(int width, int height, Texture texture, std::mt19937& random);
-
-// The MOE file of a width × height picture of noise at `file`, the folders above it made.
-void WriteNoiseMoe(const std::filesystem::path& file, int width, int height, std::mt19937& random);
 
 }  // namespace moetest

@@ -63,4 +63,9 @@ Bytes ReadBytes(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+void WriteNoiseMoe(const std::filesystem::path& file, int width, int height, std::mt19937& random) {
+    std::filesystem::create_directories(file.parent_path());
+    WriteBytes(file, EncodeMoe(MakePicture(width, height, Texture::Noise, random)));
+}
+
 }  // namespace moetest
