@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "convert/platform/ThreadExit.h"
+
+void PrepareThreadExit() {}
