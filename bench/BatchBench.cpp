@@ -162,7 +162,7 @@ void Measure(const fs::path& folder, const Size& size, unsigned cores) {
     }
     const auto inProcess = [&] {
         for (std::size_t i = 0; i < files.size(); ++i) {
-            if (!ConvertFile(files[i], out / names[i]).Written()) {
+            if (!ConvertFile(files[i], out / names[i]).Ok()) {
                 Fail("conversion failed");
             }
         }

@@ -134,7 +134,7 @@ void BM_EncodeMoe(benchmark::State& state, Kind kind) {
                            kPixelBytes * static_cast<std::size_t>(picture.width)};
     std::vector<std::uint8_t> file;
     for (auto _ : state) {
-        if (!EncodeMoe(rows, file).Written()) {
+        if (!EncodeMoe(rows, file).Ok()) {
             state.SkipWithError("encoding failed");
             break;
         }
@@ -187,7 +187,7 @@ void BM_ConvertFile(benchmark::State& state, Kind kind) {
     const fs::path target = Folder() / "out.bmp";
     moetest::WriteBytes(source, PictureFile(kind));
     for (auto _ : state) {
-        if (!ConvertFile(source, target).Written()) {
+        if (!ConvertFile(source, target).Ok()) {
             state.SkipWithError("conversion failed");
             break;
         }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(64);
     const moetest::Picture picture = moetest::MakePicture(64, 48, moetest::Texture::Mixed, random);
     moetest::WriteBytes(dir / "p.moe", moetest::EncodeMoe(picture));
-    if (!ConvertFile(dir / "p.moe", dir / "p.bmp").Written()) {
+    if (!ConvertFile(dir / "p.moe", dir / "p.bmp").Ok()) {
         std::fprintf(stderr, "plugin_bench: cannot make the BMP file\n");
         return 1;
     }

@@ -80,7 +80,7 @@ Job WriteInputs() {
 double BareLoop(const Job& job) {
     const auto start = Clock::now();
     for (int i = 0; i < kFiles; ++i) {
-        if (ConvertFile(job.sources[i], job.destinations[i]).status != ConvertStatus::Written) {
+        if (ConvertFile(job.sources[i], job.destinations[i]).status != ConvertStatus::Ok) {
             Fail("conversion failed: " + job.sources[i].string());
         }
     }

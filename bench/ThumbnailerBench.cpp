@@ -89,7 +89,7 @@ int main() {
 
     const double decode = BestPerFile(files, [&](int i) {
         MoePicture picture;
-        if (!ReadPicture(files[i], picture).Written()) {
+        if (!ReadPicture(files[i], picture).Ok()) {
             Fail("decoding failed");
         }
     });

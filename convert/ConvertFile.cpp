@@ -29,7 +29,7 @@ ConvertResult ConvertWith(const FileAt& source, const OutputFile& destination,
         DecodeCanvas* canvas = nullptr;
         MoeHeader header;
         if (const ConvertResult read = ReadMoeFileForThread(source, canvas, header, abandon);
-            !read.Written()) {
+            !read.Ok()) {
             return read;
         }
         return write(destination, *canvas, header, ReplaceFile);

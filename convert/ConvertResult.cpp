@@ -11,7 +11,7 @@ namespace {
 
 std::string_view Reason(ConvertStatus status) {
     switch (status) {
-        case ConvertStatus::Written:
+        case ConvertStatus::Ok:
             return "converted";
         case ConvertStatus::SourceNotOpened:
             return "cannot open the file";

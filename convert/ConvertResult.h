@@ -3,9 +3,10 @@
 
 #include <string>
 
-// What became of one file. Only Written leaves a file at the destination.
+// What became of one file: Ok when the step asked for succeeded (read, encoded or written,
+// as the function says). Only Ok from a conversion leaves a file at the destination.
 enum class ConvertStatus {
-    Written,
+    Ok,
     SourceNotOpened,  // missing, or no access
     SourceIsFolder,
     SourceNotRegular,  // a device, FIFO or socket
@@ -28,10 +29,10 @@ enum class ConvertStatus {
 };
 
 struct ConvertResult {
-    ConvertStatus status = ConvertStatus::Written;
+    ConvertStatus status = ConvertStatus::Ok;
     int error = 0;  // the system's error number where one applies, else 0 (but PictureDamaged)
 
-    bool Written() const { return status == ConvertStatus::Written; }
+    bool Ok() const { return status == ConvertStatus::Ok; }
     friend bool operator==(const ConvertResult&, const ConvertResult&) = default;
 };
 

@@ -58,6 +58,6 @@ struct PictureRows {
 };
 
 // Makes `file` the shortest MOE file (header and codes) that decodes to exactly `picture`.
-// Written here means encoded; NotAPicture for a picture outside 1 × 1 to 640 × 480,
+// Ok when encoded; NotAPicture for a picture outside 1 × 1 to 640 × 480,
 // OutOfMemory when the buffers cannot be had. Never throws.
 ConvertResult EncodeMoe(const PictureRows& picture, std::vector<std::uint8_t>& file) noexcept;

@@ -84,6 +84,6 @@ inline constexpr std::size_t kMoePieceBytes = 64 * 1024;
 // zero runs they decode as), so memory stays the same whatever the data's size; reading stops as
 // soon as the picture is complete. Canvas rows 0 .. height - 1 then hold the picture, each followed
 // by at least 3 zero bytes where it is narrower than the canvas; rows below are not touched.
-// Returns Written when the picture is in the canvas, else why not. Never throws.
+// Returns Ok when the picture is in the canvas, else why not. Never throws.
 ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header,
                       const MoeReadOptions& options = {}) noexcept;

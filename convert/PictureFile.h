@@ -24,7 +24,7 @@ struct RgbPicture {
 // Reads `source`, told by its first bytes: an uncompressed BMP file of 24 or 32 bits a pixel
 // (rows bottom-up or top-down; the fourth byte of a 32-bit pixel is not used), or a PNG file
 // of any kind (libspng, to 8-bit RGB), every pixel fully opaque. A picture must be 1 × 1 to
-// 640 × 480 pixels. Written here means read; else the file's failure (SourceNotOpened, ...),
+// 640 × 480 pixels. Ok when read; else the file's failure (SourceNotOpened, ...),
 // NotAPictureFile, PictureTooLarge, PictureKindNotRead, PictureTransparent, PictureDamaged
 // or OutOfMemory. A file is read only as far as its picture goes and at most 64 MiB of it,
 // so memory stays bounded whatever its size. Never throws.

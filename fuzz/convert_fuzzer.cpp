@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ConvertResult result = ConvertFile(source, target);
     std::error_code error;
     const bool exists = std::filesystem::exists(target, error);
-    if (result.Written() != exists) {
+    if (result.Ok() != exists) {
         std::abort();
     }
     if (exists) {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PictureRows picture{width, height, data + kMoeHeaderBytes, kPixelBytes * width};
 
     static std::vector<std::uint8_t> file;
-    if (!EncodeMoe(picture, file).Written()) {
+    if (!EncodeMoe(picture, file).Ok()) {
         std::abort();
     }
     static const auto canvas = std::make_unique<DecodeCanvas>();

@@ -25,7 +25,7 @@ bool MoeHandler::read(QImage* image) {
     }
     DeviceSource source(*device());
     MoePicture picture;
-    if (!ReadPicture(source, picture).Written()) {
+    if (!ReadPicture(source, picture).Ok()) {
         return false;
     }
     const int width = static_cast<int>(picture.width);
@@ -60,7 +60,7 @@ bool MoeHandler::write(const QImage& image) {
     const PictureRows picture{static_cast<std::uint32_t>(rows.width()),
                               static_cast<std::uint32_t>(rows.height()), rows.constBits(),
                               static_cast<std::size_t>(rows.bytesPerLine())};
-    if (rows.isNull() || !EncodeMoe(picture, file).Written()) {
+    if (rows.isNull() || !EncodeMoe(picture, file).Ok()) {
         return false;  // out of memory
     }
     return device()->write(reinterpret_cast<const char*>(file.data()),

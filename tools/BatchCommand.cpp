@@ -117,7 +117,7 @@ int ConvertStreams(const FileConversion& conversion, const BatchOptions& options
         result = conversion.convertStreams(source, destination, &InterruptionRequested());
         EndIfInterrupted();
     }
-    if (result.Written()) {
+    if (result.Ok()) {
         ++summary.converted;
         report.Written(source.native(), destination.native());
     } else {
@@ -125,7 +125,7 @@ int ConvertStreams(const FileConversion& conversion, const BatchOptions& options
         report.Failed(source.native(), Describe(result));
     }
     report.Finish(summary);
-    return result.Written() ? kSuccess : kSomeNotWritten;
+    return result.Ok() ? kSuccess : kSomeNotWritten;
 }
 
 // What the command line names that only the program can check; a usage problem, or empty.

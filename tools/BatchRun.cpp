@@ -28,7 +28,7 @@ Outcome Convert(const PlannedFile& file, const FileConversion& conversion,
     if (result.status == ConvertStatus::Cancelled) {
         return {true, {}};
     }
-    return {false, result.Written() ? std::string() : Describe(result)};
+    return {false, result.Ok() ? std::string() : Describe(result)};
 }
 
 // The calling thread reads the inputs, plans them and reports; helper threads, started as

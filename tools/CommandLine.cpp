@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -123,6 +124,7 @@ class Reading {
     void SetMode(BatchMode mode, const std::string& spelling);
     std::optional<UsageError> CheckMode() const;
     std::optional<UsageError> CheckSingleOutput() const;
+    std::optional<UsageError> CheckStandardInput() const;
 
     BatchOptions options_;
     std::optional<std::string> null_, quiet_, verbose_;  // as spelled, until checked
@@ -258,6 +260,16 @@ std::optional<UsageError> Reading::CheckSingleOutput() const {
     return std::nullopt;
 }
 
+// Standard input has one reading in it: one FILE of "-", or the list.
+std::optional<UsageError> Reading::CheckStandardInput() const {
+    const auto readings = std::count(options_.files.begin(), options_.files.end(), "-") +
+                          (options_.filesFrom == "-" ? 1 : 0);
+    if (readings > 1) {
+        return UsageError{"standard input (- or --files-from=-) can be read only once"};
+    }
+    return std::nullopt;
+}
+
 CommandLine Reading::Finish() {
     if (quiet_ && verbose_) {
         return UsageError{*quiet_ + " and " + *verbose_ + " cannot be used together"};
@@ -275,6 +287,9 @@ CommandLine Reading::Finish() {
         return *problem;
     }
     if (std::optional<UsageError> problem = CheckSingleOutput()) {
+        return *problem;
+    }
+    if (std::optional<UsageError> problem = CheckStandardInput()) {
         return *problem;
     }
     return options_;

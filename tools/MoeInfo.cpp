@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MoeInfo.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "JsonReport.h"
 #include "ListFile.h"
 #include "QuotedName.h"
+#include "convert/MoeFile.h"
 #include "convert/MoeName.h"
 #include "convert/MoeSurvey.h"
 
@@ -46,6 +49,14 @@ std::string Failure(const std::string& source, const std::string& reason, bool j
     return QuotedName(source) + ": " + reason + "\n";
 }
 
+// A FILE of "-" is standard input, as for a conversion.
+ConvertResult Survey(const BatchInput& input, MoeSurvey& survey) {
+    if (input.known && input.source.path == "-") {
+        return SurveyMoeStream(STDIN_FILENO, survey);
+    }
+    return SurveyMoeFile(input.source.path, survey);
+}
+
 }  // namespace
 
 int ShowInfo(const BatchOptions& options) {
@@ -64,12 +75,12 @@ int ShowInfo(const BatchOptions& options) {
         ConvertResult result;
         if (!input->failure.empty()) {
             line = Failure(source, input->failure, options.json);
-        } else if (result = SurveyMoeFile(input->source.path, survey); !result.Written()) {
+        } else if (result = Survey(*input, survey); !result.Ok()) {
             line = Failure(source, Describe(result), options.json);
         } else {
             line = options.json ? Json(source, survey) : Text(source, survey);
         }
-        allConvert = allConvert && input->failure.empty() && result.Written();
+        allConvert = allConvert && input->failure.empty() && result.Ok();
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     return allConvert ? kSuccess : kSomeNotWritten;

@@ -21,7 +21,7 @@
 
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
-#include "convert/PngFile.h"
+#include "convert/PngEncoder.h"
 #include "convert/ReplaceFile.h"
 #include "convert/platform/StandardDescriptors.h"
 
@@ -229,7 +229,7 @@ int WritePng(std::vector<std::uint8_t>& png, const std::string& output) {
     iovec piece{png.data(), png.size()};
     const ConvertResult written = ReplaceFile(output, std::span(&piece, 1));
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    return written.Written() ? kSuccess : Fail(output, Describe(written));
+    return written.Ok() ? kSuccess : Fail(output, Describe(written));
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
 
     MoePicture picture;
     const ConvertResult result = ReadPicture(input, picture);
-    if (!result.Written()) {
+    if (!result.Ok()) {
         return Fail(input, Describe(result));
     }
     try {
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> png;
         const ConvertResult encoded = EncodePng(*picture.canvas, static_cast<std::uint32_t>(width),
                                                 static_cast<std::uint32_t>(height), png);
-        if (!encoded.Written()) {
+        if (!encoded.Ok()) {
             return Fail(input, Describe(encoded));
         }
         return WritePng(png, output);

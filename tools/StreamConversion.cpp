@@ -53,7 +53,7 @@ ConvertResult ConvertThroughStreams(const std::filesystem::path& source,
         const ConvertResult read = source == "-"
                                        ? ReadMoeStream(STDIN_FILENO, *canvas, header, abandon)
                                        : ReadMoeFile(source, *canvas, header, abandon);
-        if (!read.Written()) {
+        if (!read.Ok()) {
             return read;
         }
         return write(destination, *canvas, header,
@@ -70,7 +70,7 @@ ConvertResult ConvertPictureThroughStreams(const std::filesystem::path& source,
         RgbPicture picture;
         const ConvertResult read = source == "-" ? ReadPictureStream(STDIN_FILENO, picture)
                                                  : ReadPictureFile(source, picture);
-        if (!read.Written()) {
+        if (!read.Ok()) {
             return read;
         }
         return WriteMoe(picture, destination, abandon,

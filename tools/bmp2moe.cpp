@@ -81,7 +81,7 @@ constexpr const char* kVersion =
 // For --json: the size of a picture that can be read.
 std::optional<PictureSize> PictureFileSize(const fs::path& source) {
     RgbPicture picture;
-    if (!ReadPictureFile(source, picture).Written()) {
+    if (!ReadPictureFile(source, picture).Ok()) {
         return std::nullopt;
     }
     return PictureSize{picture.width, picture.height};

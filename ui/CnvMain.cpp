@@ -270,7 +270,7 @@ void TMainWindow::Convert() {
             break;  // the stop request, seen between two files
         }
         const ConvertResult result = run_.ConvertEntry(entry.paths);
-        if (!result.Written()) {
+        if (!result.Ok()) {
             failed.push_back({entry.name, result});
         }
         run_.Step();  // reaches the bar within a frame, in order with the steps around it

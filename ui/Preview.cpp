@@ -116,7 +116,7 @@ void TPreviewWindow::StopReading() {
 
 void TPreviewWindow::Finish(const std::shared_ptr<Look>& look) {
     look_.reset();
-    if (look->result.Written()) {
+    if (look->result.Ok()) {
         ShowPicture(look->name, look->picture);
     } else {
         ShowNote(look->name, "この画像は表示できません。", FailureReason(look->result));

@@ -13,7 +13,7 @@ constexpr std::size_t kNamesShown = 10;
 
 const char* WhatWentWrong(ConvertStatus status) {
     switch (status) {
-        case ConvertStatus::Written:
+        case ConvertStatus::Ok:
             return "変換しました";
         case ConvertStatus::SourceNotOpened:
             return "読み取れません";

@@ -16,7 +16,7 @@ PixbufLoad::~PixbufLoad() {
 }
 
 bool PixbufLoad::Feed(const std::uint8_t* bytes, std::size_t size, GError** error) {
-    if (!failed_.Written()) {
+    if (!failed_.Ok()) {
         return Fail(failed_, error);
     }
     if (done_ || size == 0) {
@@ -29,7 +29,7 @@ bool PixbufLoad::Feed(const std::uint8_t* bytes, std::size_t size, GError** erro
         bytes += taken;
         size -= taken;
         if (headerBytes_ < kMoeHeaderBytes || !Start(error)) {
-            return failed_.Written();
+            return failed_.Ok();
         }
     }
     if (!done_ && (!decoder_->Feed({bytes, size}) || !idle_->Fed(size))) {
@@ -39,7 +39,7 @@ bool PixbufLoad::Feed(const std::uint8_t* bytes, std::size_t size, GError** erro
 }
 
 bool PixbufLoad::Finish(GError** error) {
-    if (!failed_.Written()) {
+    if (!failed_.Ok()) {
         return Fail(failed_, error);
     }
     if (headerBytes_ == 0) {

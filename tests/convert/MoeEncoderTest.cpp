@@ -21,7 +21,7 @@ using moetest::Picture;
 
 Bytes Encode(const PictureRows& rows) {
     Bytes file;
-    EXPECT_EQ(EncodeMoe(rows, file).status, ConvertStatus::Written);
+    EXPECT_EQ(EncodeMoe(rows, file).status, ConvertStatus::Ok);
     return file;
 }
 

@@ -31,7 +31,7 @@ TEST(RoundTrip, EveryPixelSurvivesAnIndependentReader) {
                      std::to_string(static_cast<int>(texture)));
         const Picture picture = MakePicture(w, h, texture, random);
         WriteBytes(dir / "p.moe", EncodeMoe(picture));
-        ASSERT_EQ(ConvertFile(dir / "p.moe", dir / "p.bmp").status, ConvertStatus::Written);
+        ASSERT_EQ(ConvertFile(dir / "p.moe", dir / "p.bmp").status, ConvertStatus::Ok);
 
         QImage image;
         ASSERT_TRUE(image.load(QString::fromStdString((dir / "p.bmp").string()), "BMP"));

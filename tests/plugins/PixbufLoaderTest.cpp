@@ -146,7 +146,7 @@ TEST_F(PixbufLoaderTest, LoadsTheBmpsPixelsInAnyPieces) {
         file.resize(file.size() - std::min<std::size_t>(file.size() - 4, c.cutBytes));
         file.insert(file.end(), c.extraBytes, 0x81);
         WriteBytes(moe, file);
-        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+        ASSERT_TRUE(ConvertFile(moe, bmp).Ok());
         const Bytes expected = ReadBytes(bmp);
         for (const std::size_t piece : {std::size_t{1}, std::size_t{600}, file.size()}) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " cut " +
@@ -185,7 +185,7 @@ TEST_F(PixbufLoaderTest, RefusesWhatIsNoPictureWithAGError) {
     };
     for (const auto& c : cases) {
         WriteBytes(moe, c.bytes);
-        EXPECT_FALSE(ConvertFile(moe, bmp).Written());
+        EXPECT_FALSE(ConvertFile(moe, bmp).Ok());
         for (const std::size_t piece : {std::size_t{1}, std::size_t{64}}) {
             SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(piece));
             Loaded loaded;
@@ -238,9 +238,9 @@ TEST_F(PixbufLoaderTest, StopsAfterPaddingAsTheOtherViewersDo) {
         file.insert(file.end(), padding, 0);  // runs of 0
         file.insert(file.end(), bottomCodes.begin() + 4, bottomCodes.end());
         WriteBytes(moe, file);
-        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+        ASSERT_TRUE(ConvertFile(moe, bmp).Ok());
         MoePicture viewed;
-        ASSERT_TRUE(ReadPicture(moe, viewed).Written());
+        ASSERT_TRUE(ReadPicture(moe, viewed).Ok());
 
         Loaded loaded;
         Load(file, 4096, loaded);

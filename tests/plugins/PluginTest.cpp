@@ -92,7 +92,7 @@ TEST_F(PluginTest, ReadsTheBmpsPixels) {
         Bytes file = EncodeMoe(picture);
         file.resize(file.size() - std::min<std::size_t>(file.size() - 4, c.cutBytes));
         WriteBytes(moe, file);
-        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+        ASSERT_TRUE(ConvertFile(moe, bmp).Ok());
 
         QImageReader reader(Name(moe));
         EXPECT_TRUE(reader.canRead());
@@ -127,7 +127,7 @@ TEST_F(PluginTest, RefusesWhatIsNoPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(moe, c.bytes);
-        EXPECT_FALSE(ConvertFile(moe, bmp).Written());
+        EXPECT_FALSE(ConvertFile(moe, bmp).Ok());
 
         QImageReader reader(Name(moe));
         EXPECT_FALSE(reader.canRead());
@@ -245,7 +245,7 @@ TEST_F(PluginTest, ClaimsByNameInAnyLetterCase) {
     WriteBytes(dir / "UPPER.MOE", file);
     WriteBytes(dir / "picture.dat", file);
     WriteBytes(moe, file);
-    ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+    ASSERT_TRUE(ConvertFile(moe, bmp).Ok());
     for (const char* name : {"UPPER.MOE", "picture.dat"}) {
         SCOPED_TRACE(name);
         QImageReader reader(Name(dir / name));
@@ -303,7 +303,7 @@ TEST_F(PluginTest, ReadsADeviceOnlyAsFarAsThePictureGoes) {
         Bytes file = c.bytes;
         file.resize(file.size() + 1000, c.fill);
         WriteBytes(moe, file);
-        ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+        ASSERT_TRUE(ConvertFile(moe, bmp).Ok());
         EndlessDevice device(c.bytes, c.fill);
         QImageReader reader(&device, "moe");
         const QImage image = reader.read();
@@ -423,7 +423,7 @@ TEST_F(PluginTest, APaddedFileReadsUnderAnAddressLimitInEachQt) {
     std::mt19937 random(15);
     const Bytes file = EncodeMoe(MakePicture(640, 480, Texture::Mixed, random));
     WriteBytes(moe, file);
-    ASSERT_TRUE(ConvertFile(moe, bmp).Written());
+    ASSERT_TRUE(ConvertFile(moe, bmp).Ok());
     WriteBytes(dir / "padded", file);
     for (const fs::path& path : {moe, dir / "padded"}) {
         fs::resize_file(path, std::uintmax_t{4} << 30);

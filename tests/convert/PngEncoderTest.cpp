@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "convert/PngFile.h"
+#include "convert/PngEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(EncodePng, ChoosesTheFormByTheColoursAndKeepsThePixels) {
                          std::to_string(height));
             const moetest::Picture picture = WithColours(width, height, test.colours, random);
             std::vector<std::uint8_t> png;
-            ASSERT_TRUE(EncodePng(*InCanvas(picture), width, height, png).Written());
+            ASSERT_TRUE(EncodePng(*InCanvas(picture), width, height, png).Ok());
             ASSERT_GT(png.size(), 26u);
             EXPECT_EQ(png[25], test.colourType);
             EXPECT_EQ(png[24], test.bitDepth);
@@ -93,7 +93,7 @@ TEST(EncodePng, KeepsThePixelsWhateverTheCompression) {
         SCOPED_TRACE(static_cast<int>(texture));
         const moetest::Picture picture = moetest::MakePicture(640, 480, texture, random);
         std::vector<std::uint8_t> png;
-        ASSERT_TRUE(EncodePng(*InCanvas(picture), 640, 480, png).Written());
+        ASSERT_TRUE(EncodePng(*InCanvas(picture), 640, 480, png).Ok());
         EXPECT_EQ(png[25], 2);  // RGB
         ExpectSamePixels(png, picture);
     }
@@ -105,7 +105,7 @@ TEST(EncodePng, StoresWhatDoesNotCompress) {
     const moetest::Picture picture =
         moetest::MakePicture(640, 480, moetest::Texture::Noise, random);
     std::vector<std::uint8_t> png;
-    ASSERT_TRUE(EncodePng(*InCanvas(picture), 640, 480, png).Written());
+    ASSERT_TRUE(EncodePng(*InCanvas(picture), 640, 480, png).Ok());
     EXPECT_LT(png.size(), 640u * 480 * 3 * 101 / 100);
     ExpectSamePixels(png, picture);
 }
