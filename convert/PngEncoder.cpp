@@ -60,8 +60,8 @@ class Palette {
 };
 
 // The picture's pixels as palette indices, one byte each, when it has at most 256 colours.
+// A row equal to the one above takes its indices: flat art repeats its rows.
 bool IndexPixels(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
-                 // A row equal to the one above takes its indices: flat art repeats its rows.
                  Palette& palette, std::vector<std::uint8_t>& indices) {
     indices.resize(std::size_t{width} * height);
     std::uint32_t previous = UINT32_MAX;
@@ -69,12 +69,12 @@ bool IndexPixels(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t 
     std::uint8_t* to = indices.data();
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* row = canvas.data() + y * kCanvasRowBytes;
+        if (y > 0 && std::memcmp(row, row - kCanvasRowBytes, kPixelBytes * width) == 0) {
+            std::memcpy(to, to - width, width);
+            to += width;
+            continue;
+        }
         for (std::uint32_t x = 0; x < width; ++x) {
-            if (y > 0 && std::memcmp(row, row - kCanvasRowBytes, kPixelBytes * width) == 0) {
-                std::memcpy(to, to - width, width);
-                to += width;
-                continue;
-            }
             const std::uint32_t colour = PixelValue(row + x * kPixelBytes);
             if (colour != previous) {
                 index = palette.IndexOf(colour);
