@@ -56,7 +56,7 @@ int DistanceCode(std::uint32_t distance) {
     if (distance <= 4) {
         return static_cast<int>(distance) - 1;
     }
-    const int high = std::bit_width(distance - 1) - 1;
+    const int high = static_cast<int>(std::bit_width(distance - 1)) - 1;
     return 2 * high + static_cast<int>(((distance - 1) >> (high - 1)) & 1);
 }
 
@@ -72,17 +72,29 @@ std::uint64_t Load64(const std::uint8_t* at) {
     return word;
 }
 
-// How far the bytes at `at` repeat those `distance` before, up to `limit`.
-std::size_t MatchLength(const std::uint8_t* at, std::size_t distance, std::size_t limit) {
+// The bytes at the start of two words that are the same, told by the word of their
+// differences (not 0).
+std::size_t SameBytes(std::uint64_t differ) {
+    return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                        ? std::countr_zero(differ)
+                                        : std::countl_zero(differ)) /
+           8;
+}
+
+// A word's first three bytes, where they lie in it.
+constexpr std::uint64_t kFirstThree =
+    std::endian::native == std::endian::little ? 0xFFFFFF : std::uint64_t{0xFFFFFF} << 40;
+
+// How far the bytes at `at` repeat those `distance` before, up to `limit`, the first `known`
+// of them known to.
+std::size_t MatchLength(const std::uint8_t* at, std::size_t distance, std::size_t known,
+                        std::size_t limit) {
     const std::uint8_t* earlier = at - distance;
-    std::size_t length = 0;
+    std::size_t length = known;
     for (; length + 8 <= limit; length += 8) {
-        const std::uint64_t differ = Load64(at + length) ^ Load64(earlier + length);
-        if (differ != 0) {
-            return length + static_cast<std::size_t>(std::endian::native == std::endian::little
-                                                         ? std::countr_zero(differ)
-                                                         : std::countl_zero(differ)) /
-                                8;
+        if (const std::uint64_t differ = Load64(at + length) ^ Load64(earlier + length);
+            differ != 0) {
+            return length + SameBytes(differ);
         }
     }
     while (length < limit && at[length] == earlier[length]) {
@@ -108,33 +120,41 @@ std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
     const std::uint8_t* in = lines.data();
     const std::size_t size = lines.size();
     std::size_t count = 0;
-    for (std::size_t at = 0; at < size;) {
+    std::size_t at = 0;
+    // Candidates are compared a word at a time; the last bytes, where no word fits, go as
+    // literals.
+    while (at + 8 <= size) {
+        const std::uint64_t word = Load64(in + at);
         const std::size_t limit = std::min(kMaxMatch, size - at);
         std::size_t length = 0;
         std::size_t distance = 0;
-        // A candidate whose first three bytes differ is passed over at the cost of a compare.
+        // One compare passes over a candidate whose first three bytes differ.
         const auto consider = [&](std::size_t back) {
-            if (back - 1 < std::min(at, kWindow) && in[at] == in[at - back] &&
-                in[at + 1] == in[at + 1 - back] && in[at + 2] == in[at + 2 - back]) {
-                if (const std::size_t found = MatchLength(in + at, back, limit); found > length) {
-                    length = found;
-                    distance = back;
-                }
+            if (back - 1 >= std::min(at, kWindow)) {
+                return;
+            }
+            const std::uint64_t differ = word ^ Load64(in + at - back);
+            if ((differ & kFirstThree) != 0) {
+                return;
+            }
+            const std::size_t found =
+                differ != 0 ? SameBytes(differ) : MatchLength(in + at, back, 8, limit);
+            if (found > length) {
+                length = found;
+                distance = back;
             }
         };
-        if (limit >= kMinMatch) {
-            consider(pixelBytes);
-            if (length < limit) {
-                consider(lineBytes);
-            }
-            if (length < limit) {
-                const std::uint32_t three = in[at] | (in[at + 1] << 8) | (in[at + 2] << 16);
-                std::uint32_t& slot = last[(three * 2654435761u) >> (32 - hashBits)];
-                const std::size_t back = at - slot;
-                slot = static_cast<std::uint32_t>(at);
-                if (back != pixelBytes && back != lineBytes) {
-                    consider(back);
-                }
+        consider(pixelBytes);
+        if (length < limit) {
+            consider(lineBytes);
+        }
+        if (length < limit) {
+            const std::uint32_t three = in[at] | (in[at + 1] << 8) | (in[at + 2] << 16);
+            std::uint32_t& slot = last[(three * 2654435761u) >> (32 - hashBits)];
+            const std::size_t back = at - slot;
+            slot = static_cast<std::uint32_t>(at);
+            if (back != pixelBytes && back != lineBytes) {
+                consider(back);
             }
         }
         if (length >= kMinMatch) {
@@ -143,6 +163,9 @@ std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
         } else {
             tokens[count++] = in[at++];
         }
+    }
+    for (; at < size; ++at) {
+        tokens[count++] = in[at];
     }
     return count;
 }
