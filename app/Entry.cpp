@@ -2,7 +2,7 @@
 #include "app/Entry.h"
 
 #include "app/AppIcon.h"
-#include "convert/TerminationSignals.h"
+#include "convert/platform/TerminationSignals.h"
 #include "ui/CnvMain.h"
 #include "vcl/Application.h"
 #include "vcl/Exception.h"

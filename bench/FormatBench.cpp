@@ -24,6 +24,7 @@
 
 #include "support/Cat.h"
 #include "support/MoeEncoder.h"
+#include "support/PictureKinds.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -114,21 +115,10 @@ std::uintmax_t OptipngSize(const fs::path& png, const fs::path& folder) {
 // Per kind of picture: 200 files of it to BMP and to PNG on one thread, and the PNG's size.
 void PerPicture(const fs::path& folder) {
     constexpr int kCopies = 200;
-    struct Kind {
-        const char* name;
-        moetest::Texture texture;
-        int width, height;
-    };
-    const Kind kinds[] = {{"runs", moetest::Texture::Runs, 640, 480},
-                          {"127-pixel copies", moetest::Texture::Noise, 640, 480},
-                          {"illustration", moetest::Texture::Mixed, 640, 480},
-                          {"speckled", moetest::Texture::Speckled, 640, 480},
-                          {"flat art", moetest::Texture::Flat, 640, 480},
-                          {"small", moetest::Texture::Mixed, 64, 48}};
     std::printf("per picture, %d files each, one thread (best of %d):\n", kCopies, kRounds);
     bool met = true;
-    for (const Kind& kind : kinds) {
-        std::mt19937 random(7);
+    for (const moetest::PictureKind& kind : moetest::kPictureKinds) {
+        std::mt19937 random(moetest::kPictureKindSeed);
         const fs::path in = folder / "kind";
         const fs::path out = folder / "kind-out";
         fs::remove_all(in);

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "MoeFile.h"
 
-#include "convert/SourceFile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
+
+#include "convert/platform/SourceFile.h"
+#include "convert/platform/Streams.h"
 
 namespace {
 
@@ -23,9 +20,10 @@ constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {
 // of one piece or less are simply read.
 class FileSource final : public MoeSource {
   public:
-    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size), dataEnd_(size) {
-        if (size > kMoePieceBytes) {
-            dataEnd_ = HoleFrom(0);
+    explicit FileSource(const SourceFile& file)
+        : file_(file), size_(file.Size()), dataEnd_(file.Size()) {
+        if (size_ > kMoePieceBytes) {
+            dataEnd_ = file_.HoleFrom(0);
         }
     }
 
@@ -35,51 +33,37 @@ class FileSource final : public MoeSource {
         }
         const auto wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), dataEnd_ - at_));
-        std::size_t got = 0;
-        while (got < wanted) {
-            const ssize_t n =
-                ::pread(fd_, into.data() + got, wanted - got, static_cast<off_t>(at_ + got));
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return -1;
-            }
-            if (n == 0) {
-                size_ = at_ + got;  // cut short since it was opened
-                break;
-            }
-            got += static_cast<std::size_t>(n);
+        int error = 0;
+        const std::int64_t got = file_.ReadAt(into.first(wanted), at_, error);
+        if (got < 0) {
+            errno = error;
+            return -1;
         }
-        at_ += got;
-        return static_cast<std::int64_t>(got);
+        if (static_cast<std::size_t>(got) < wanted) {
+            size_ = at_ + static_cast<std::uint64_t>(got);  // cut short since it was opened
+        }
+        at_ += static_cast<std::uint64_t>(got);
+        return got;
     }
 
     std::uint64_t PassZeros() override {
         if (at_ < dataEnd_ || at_ >= size_) {
             return 0;
         }
-        std::uint64_t data = size_;  // no data after here: a hole to the end
-        if (const off_t found = ::lseek(fd_, static_cast<off_t>(at_), SEEK_DATA); found >= 0) {
-            data = std::min(static_cast<std::uint64_t>(found), size_);
-        } else if (errno != ENXIO) {
+        const std::optional<std::uint64_t> found = file_.DataFrom(at_);
+        if (!found) {
             dataEnd_ = size_;  // the file system cannot tell: read the rest
             return 0;
         }
+        const std::uint64_t data = std::min(*found, size_);
         const std::uint64_t zeros = data - at_;
         at_ = data;
-        dataEnd_ = at_ < size_ ? HoleFrom(at_) : size_;
+        dataEnd_ = at_ < size_ ? std::min(file_.HoleFrom(at_), size_) : size_;
         return zeros;
     }
 
   private:
-    // Where the first hole at or after `from` begins; the size where none is known.
-    std::uint64_t HoleFrom(std::uint64_t from) const {
-        const off_t hole = ::lseek(fd_, static_cast<off_t>(from), SEEK_HOLE);
-        return hole < 0 ? size_ : std::min(static_cast<std::uint64_t>(hole), size_);
-    }
-
-    int fd_;
+    const SourceFile& file_;
     std::uint64_t size_;
     std::uint64_t at_ = 0;
     std::uint64_t dataEnd_;  // where the stretch of data being read ends
@@ -91,12 +75,12 @@ class StreamSource final : public MoeSource {
     explicit StreamSource(int fd) : fd_(fd) {}
 
     std::int64_t Read(std::span<std::uint8_t> into) override {
-        for (;;) {
-            const ssize_t n = ::read(fd_, into.data(), into.size());
-            if (n >= 0 || errno != EINTR) {
-                return n;
-            }
+        int error = 0;
+        const std::int64_t n = ReadStream(fd_, into, error);
+        if (n < 0) {
+            errno = error;
         }
+        return n;
     }
 
   private:
@@ -107,14 +91,11 @@ class StreamSource final : public MoeSource {
 
 ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, MoeHeader& header,
                           const MoeReadOptions& options) noexcept {
-    int fd = -1;
-    std::uint64_t size = 0;
-    const ConvertResult opened = OpenSource(source, fd, size);
-    const Descriptor input(fd);
-    if (!opened.Ok()) {
+    SourceFile input;
+    if (const ConvertResult opened = input.Open(source); !opened.Ok()) {
         return opened;
     }
-    FileSource file(input.Get(), size);
+    FileSource file(input);
     return ReadMoe(file, canvas, header, options);
 }
 
@@ -122,6 +103,11 @@ ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
                             const std::atomic<bool>* abandon) noexcept {
     StreamSource stream(fd);
     return ReadMoe(stream, canvas, header, {abandon});
+}
+
+ConvertResult SurveyMoeStream(int fd, MoeSurvey& survey) noexcept {
+    StreamSource stream(fd);
+    return SurveyMoe(stream, survey);
 }
 
 ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,

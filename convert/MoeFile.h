@@ -8,6 +8,7 @@
 #include "FileAt.h"
 #include "MoeDecoder.h"
 #include "MoeReading.h"
+#include "MoeSurvey.h"
 
 // Reads the MOE file `source` into `canvas`, the first step of every conversion and view:
 // opens it (a regular file), then ReadMoe, which tells what the canvas holds afterwards.
@@ -25,6 +26,8 @@ inline ConvertResult ReadMoeFile(const FileAt& source, DecodeCanvas& canvas, Moe
 // a pipe), which stays the caller's. Never throws.
 ConvertResult ReadMoeStream(int fd, DecodeCanvas& canvas, MoeHeader& header,
                             const std::atomic<bool>* abandon = nullptr) noexcept;
+// SurveyMoe of the descriptor `fd` read as ReadMoeStream reads it. Never throws.
+ConvertResult SurveyMoeStream(int fd, MoeSurvey& survey) noexcept;
 
 // ReadMoeFile into the calling thread's canvas, kept from file to file (taking and faulting
 // in 900 KB anew costs more than converting a small picture); `canvas` then points at it.

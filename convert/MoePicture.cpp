@@ -29,7 +29,7 @@ ConvertResult ReadInto(MoePicture& picture, const Read& read) noexcept {
 
 }  // namespace
 
-ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
+ConvertResult ReadPicture(const FileAt& source, MoePicture& picture,
                           const std::atomic<bool>* abandon) noexcept {
     return ReadInto(picture, [&](DecodeCanvas& canvas, MoeHeader& header) {
         return ReadMoeFile(source, canvas, header, ViewerReading(abandon));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "convert/ConvertResult.h"
+#include "convert/FileAt.h"
 #include "convert/MoeDecoder.h"
 #include "convert/MoeReading.h"
 
@@ -26,7 +27,7 @@ struct MoePicture {
 // Reads the file `source` into `picture` as a viewer does (ViewerReading: holes passed over,
 // stopped after kViewerIdleBytes that add no pixel), with ConvertFile's reasons. `abandon`, when
 // given and set, stops the reading between pieces (Cancelled). Never throws.
-ConvertResult ReadPicture(const std::filesystem::path& source, MoePicture& picture,
+ConvertResult ReadPicture(const FileAt& source, MoePicture& picture,
                           const std::atomic<bool>* abandon = nullptr) noexcept;
 
 // The same from any source of bytes (ReadMoe), for the image plugins.

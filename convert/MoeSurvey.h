@@ -6,7 +6,9 @@
 #include <span>
 
 #include "ConvertResult.h"
+#include "FileAt.h"
 #include "MoeDecoder.h"
+#include "MoeReading.h"
 
 // What a MOE file holds, told without decoding it: its codes are walked from the header
 // (see MoeDecoder.h) up to the one that puts out the picture's last pixel, width × height
@@ -44,4 +46,9 @@ class MoeCodeWalk {
 // Surveys the MOE file `source`, read in pieces of a fixed size to its end. Ok when
 // its header is that of a picture that fits the canvas (`survey` then filled in), else why
 // not, with ConvertFile's reasons for the same file. Never throws.
-ConvertResult SurveyMoeFile(const std::filesystem::path& source, MoeSurvey& survey) noexcept;
+ConvertResult SurveyMoeFile(const FileAt& source, MoeSurvey& survey) noexcept;
+
+// Surveys what `source` gives, read once to its end: read as a conversion reads it (ReadMoe,
+// so a source it refuses is refused alike, for the same reason) while its codes are walked.
+// For sources that cannot be read twice, standard input. Never throws.
+ConvertResult SurveyMoe(MoeSource& source, MoeSurvey& survey) noexcept;

@@ -2,17 +2,15 @@
 #include "PictureFile.h"
 
 #include <spng.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "convert/MoeDecoder.h"
-#include "convert/SourceFile.h"
+#include "convert/platform/SourceFile.h"
+#include "convert/platform/Streams.h"
 
 namespace {
 
@@ -30,29 +28,17 @@ bool FitsCanvas(std::int64_t width, std::int64_t height) {
 }
 
 ConvertResult ReadBytes(const FileAt& source, std::vector<std::uint8_t>& bytes) {
-    int fd = -1;
-    std::uint64_t size = 0;
-    const ConvertResult opened = OpenSource(source, fd, size);
-    const Descriptor closer(fd);
-    if (!opened.Ok()) {
+    SourceFile file;
+    if (const ConvertResult opened = file.Open(source); !opened.Ok()) {
         return opened;
     }
-    bytes.resize(static_cast<std::size_t>(std::min(size, kMostBytesRead)));
-    for (std::size_t got = 0; got < bytes.size();) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return {ConvertStatus::SourceUnreadable, errno};
-        }
-        if (n == 0) {
-            bytes.resize(got);  // the file shrank while it was read
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    bytes.resize(static_cast<std::size_t>(std::min(file.Size(), kMostBytesRead)));
+    int error = 0;
+    const std::int64_t got = file.ReadAt(bytes, 0, error);
+    if (got < 0) {
+        return {ConvertStatus::SourceUnreadable, error};
     }
+    bytes.resize(static_cast<std::size_t>(got));  // less where the file shrank while it was read
     return bytes.empty() ? ConvertResult{ConvertStatus::SourceEmpty} : ConvertResult{};
 }
 
@@ -164,13 +150,10 @@ ConvertResult ReadStreamBytes(int fd, std::vector<std::uint8_t>& bytes) {
     while (bytes.size() < kMostBytesRead) {
         const std::size_t got = bytes.size();
         bytes.resize(got + std::min<std::size_t>(kPiece, kMostBytesRead - got));
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            bytes.resize(got);
-            continue;
-        }
+        int error = 0;
+        const std::int64_t n = ReadStream(fd, std::span(bytes).subspan(got), error);
         if (n < 0) {
-            return {ConvertStatus::SourceUnreadable, errno};
+            return {ConvertStatus::SourceUnreadable, error};
         }
         bytes.resize(got + static_cast<std::size_t>(n));
         if (n == 0) {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <sys/uio.h>
-
 #include <span>
 
 #include "ConvertResult.h"
 #include "FileAt.h"
+#include "convert/platform/IoVec.h"
 
 // Asked before an existing file is replaced, with what stands at the name now (a link's
 // own identity, not its target's); one it refuses is left as it is (TargetIsInput).

@@ -13,3 +13,6 @@ enum class ReplaceStep {
 };
 using ReplaceStepHook = bool (*)(ReplaceStep step, const FileAt& target);
 void SetReplaceStepHook(ReplaceStepHook hook);
+
+// ReplaceFile's side: calls the hook set, if any; true where none is set.
+bool ReplaceStepReached(ReplaceStep step, const FileAt& target);

@@ -3,8 +3,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+
+#include "convert/FileAt.h"
 
 namespace {
 
@@ -123,6 +126,7 @@ class Reading {
     void SetMode(BatchMode mode, const std::string& spelling);
     std::optional<UsageError> CheckMode() const;
     std::optional<UsageError> CheckSingleOutput() const;
+    std::optional<UsageError> CheckStandardInput() const;
 
     BatchOptions options_;
     std::optional<std::string> null_, quiet_, verbose_;  // as spelled, until checked
@@ -133,7 +137,7 @@ std::optional<CommandLine> Reading::Take(int found, const std::string& spelling,
                                          std::string_view value) {
     switch (found) {
         case 1:
-            options_.files.emplace_back(value);
+            options_.files.push_back(PathFromText(value));
             return std::nullopt;
         case 'r':
             options_.recursive = true;
@@ -188,11 +192,11 @@ std::optional<CommandLine> Reading::TakeValue(int found, const std::string& spel
                 options_.outputFile = "-";
                 outputFile_ = "-o -";
             } else {
-                options_.outputFolder = std::filesystem::path(value);
+                options_.outputFolder = PathFromText(value);
             }
             return std::nullopt;
         case kOutputFile:
-            options_.outputFile = std::filesystem::path(value);
+            options_.outputFile = PathFromText(value);
             outputFile_ = spelling;
             return std::nullopt;
         case 'j':
@@ -214,7 +218,7 @@ std::optional<CommandLine> Reading::TakeValue(int found, const std::string& spel
             }
             return refused("first-dot or full");
         case kFilesFrom:
-            options_.filesFrom = std::filesystem::path(value);
+            options_.filesFrom = PathFromText(value);
             return std::nullopt;
         default:
             return std::nullopt;  // getopt_long gives no other value
@@ -258,6 +262,16 @@ std::optional<UsageError> Reading::CheckSingleOutput() const {
     return std::nullopt;
 }
 
+// Standard input has one reading in it: one FILE of "-", or the list.
+std::optional<UsageError> Reading::CheckStandardInput() const {
+    const auto readings = std::count(options_.files.begin(), options_.files.end(), "-") +
+                          (options_.filesFrom == "-" ? 1 : 0);
+    if (readings > 1) {
+        return UsageError{"standard input (- or --files-from=-) can be read only once"};
+    }
+    return std::nullopt;
+}
+
 CommandLine Reading::Finish() {
     if (quiet_ && verbose_) {
         return UsageError{*quiet_ + " and " + *verbose_ + " cannot be used together"};
@@ -275,6 +289,9 @@ CommandLine Reading::Finish() {
         return *problem;
     }
     if (std::optional<UsageError> problem = CheckSingleOutput()) {
+        return *problem;
+    }
+    if (std::optional<UsageError> problem = CheckStandardInput()) {
         return *problem;
     }
     return options_;

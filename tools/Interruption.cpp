@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Interruption.h"
 
-#include <signal.h>
-
-#include "convert/TerminationSignals.h"
+#include "convert/platform/TerminationSignals.h"
 
 namespace {
 
@@ -34,10 +32,5 @@ void EndIfInterrupted() {
     if (signal == 0) {
         return;
     }
-    ::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal);
+    EndByTerminationSignal(signal);
 }

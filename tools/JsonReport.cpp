@@ -107,6 +107,10 @@ void JsonReport::Kept(std::string_view source, std::string_view destination) {
 
 void JsonReport::FolderMade(std::string_view folder) {
     lines_.FolderMade(folder);
+    // As in the text: a plan tells the folders that the files need; a run just makes them.
+    if (dryRun_) {
+        Line(Object({{"folder", JsonName(folder)}, {"status", "\"to-make\""}}));
+    }
 }
 
 void JsonReport::Progress(std::size_t finished) {

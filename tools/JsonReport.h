@@ -19,6 +19,8 @@ std::string JsonName(std::string_view name);
 //    | "planned", "reason": …, "width": …, "height": …}
 // ("output", "reason", "width" and "height" null where they do not apply; "planned" in a
 // dry run), and a last object {"summary": {"converted": N, "failed": N, "left_alone": N}}.
+// A dry run tells each folder it would make as {"folder": …, "status": "to-make"}, just
+// before the first file's object that goes into it, where the text has "make folder".
 // A file whose output a later file replaces has had its "written" object already: it gets
 // a second one, "replaced-by", with "by" naming the later file, just before that file's.
 // Failure lines still go to `lines` (standard error).

@@ -11,8 +11,10 @@
 #include "JsonReport.h"
 #include "ListFile.h"
 #include "QuotedName.h"
+#include "convert/MoeFile.h"
 #include "convert/MoeName.h"
 #include "convert/MoeSurvey.h"
+#include "convert/platform/ErrorText.h"
 
 namespace {
 
@@ -46,13 +48,21 @@ std::string Failure(const std::string& source, const std::string& reason, bool j
     return QuotedName(source) + ": " + reason + "\n";
 }
 
+// A FILE of "-" is standard input, as for a conversion.
+ConvertResult Survey(const BatchInput& input, MoeSurvey& survey) {
+    if (input.known && input.source.path == "-") {
+        return SurveyMoeStream(/* standard input */ 0, survey);
+    }
+    return SurveyMoeFile(input.source.path, survey);
+}
+
 }  // namespace
 
 int ShowInfo(const BatchOptions& options) {
     ListFile list;
-    if (options.filesFrom && !list.Open(*options.filesFrom)) {
-        return Misuse("moe2bmp", "--files-from " + QuotedName(options.filesFrom->native()) + ": " +
-                                     std::strerror(errno));
+    if (int error = 0; options.filesFrom && !list.Open(*options.filesFrom, error)) {
+        return Misuse("moe2bmp", "--files-from " + QuotedName(PathText(*options.filesFrom)) + ": " +
+                                     ErrorText(error));
     }
     const std::atomic<bool> never{false};
     InputStream inputs(options, IsMoeFileName, list.Get(), never);
@@ -64,7 +74,7 @@ int ShowInfo(const BatchOptions& options) {
         ConvertResult result;
         if (!input->failure.empty()) {
             line = Failure(source, input->failure, options.json);
-        } else if (result = SurveyMoeFile(input->source.path, survey); !result.Ok()) {
+        } else if (result = Survey(*input, survey); !result.Ok()) {
             line = Failure(source, Describe(result), options.json);
         } else {
             line = options.json ? Json(source, survey) : Text(source, survey);

@@ -21,7 +21,7 @@
 
 #include "QuotedName.h"
 #include "convert/MoePicture.h"
-#include "convert/PngFile.h"
+#include "convert/PngEncoder.h"
 #include "convert/ReplaceFile.h"
 #include "convert/platform/StandardDescriptors.h"
 

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp: the window's conversion for scripts and machines without a display.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -18,6 +15,7 @@
 #include "convert/ConvertFile.h"
 #include "convert/MoeName.h"
 #include "convert/PngFile.h"
+#include "convert/platform/SourceFile.h"
 
 namespace {
 
@@ -39,7 +37,8 @@ constexpr const char* kHelp =
     "two files, unless the file system holds them as one). A file whose output\n"
     "would replace one of the input files is not converted. Nothing is printed on\n"
     "success; each file that could not be converted gets one line on standard\n"
-    "error. A FILE of \"-\" is standard input (with --stdout or --output-file).\n"
+    "error. A FILE of \"-\" is standard input (with --stdout, --output-file or\n"
+    "--info), which is read once: one \"-\" at most, and not beside --files-from=-.\n"
     "\n"
     "  -o, --output=DIR       write the output files into the folder DIR (default:\n"
     "                         each file's own folder); with -r the tree below each\n"
@@ -130,14 +129,10 @@ ConvertResult ConvertStreamsToPng(const fs::path& source, const fs::path& destin
 
 // The header's size, read again for --json: the conversion itself reports none.
 std::optional<PictureSize> MoeSize(const fs::path& source) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+    SourceFile file;
     std::uint8_t bytes[kMoeHeaderBytes];
-    const bool read = ::pread(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
-    ::close(fd);
-    if (!read) {
+    int error = 0;
+    if (!file.Open(source).Ok() || file.ReadAt(bytes, 0, error) != sizeof bytes) {
         return std::nullopt;
     }
     const MoeHeader header = MoeHeader::Read(bytes);

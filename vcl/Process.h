@@ -11,8 +11,8 @@
 // Runs `handler` on the window's thread, as an event of its own, whenever the process gets a
 // signal whose handler is TerminationSignalHandler: SIGINT, SIGTERM and SIGHUP (Ctrl+C in its
 // terminal, the session ending, `kill`) once they are caught with it
-// (convert/TerminationSignals.h), instead of the process dying wherever it was. Call once the
-// application object is initialised.
+// (convert/platform/TerminationSignals.h), instead of the process dying wherever it was. Call once
+// the application object is initialised.
 void OnTerminationSignal(std::function<void()> handler);
 // The signal handler that carries a signal to OnTerminationSignal's handler; it only wakes the
 // window's thread.

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/Unprivileged.h"
+#endif
 
 #include <cstdio>
 #include <random>
@@ -13,7 +20,6 @@
 #include "support/BmpReference.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
-#include "support/Unprivileged.h"
 
 namespace {
 
@@ -94,15 +100,28 @@ TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
 }
 
 TEST_F(ConvertFileTest, RefusesSourcesThatCannotBeOpened) {
+#ifdef _WIN32
+    constexpr int kMissing = ERROR_FILE_NOT_FOUND;
+#else
+    constexpr int kMissing = ENOENT;
+#endif
     EXPECT_EQ(ConvertFile(dir / "missing.moe", target),
-              (ConvertResult{ConvertStatus::SourceNotOpened, ENOENT}));
+              (ConvertResult{ConvertStatus::SourceNotOpened, kMissing}));
     fs::create_directory(dir / "folder.moe");
     EXPECT_EQ(ConvertFile(dir / "folder.moe", target).status, ConvertStatus::SourceIsFolder);
+#ifdef _WIN32
+    // Windows has no FIFOs in folders; a device is what is not a regular file there.
+    EXPECT_EQ(ConvertFile("NUL", target).status, ConvertStatus::SourceNotRegular);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.moe"}));
+#else
     ASSERT_EQ(::mkfifo((dir / "pipe.moe").c_str(), 0600), 0);
     EXPECT_EQ(ConvertFile(dir / "pipe.moe", target).status, ConvertStatus::SourceNotRegular);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.moe", "pipe.moe"}));
+#endif
 }
 
+// The errno texts; Windows words its own (ErrorTextTest).
+#ifndef _WIN32
 TEST(Describe, GivesTheReasonInTheSystemsWords) {
     const std::pair<ConvertResult, std::string> cases[] = {
         {{ConvertStatus::SourceNotOpened, EACCES}, "cannot open the file: Permission denied"},
@@ -170,6 +189,20 @@ TEST_F(ConvertFileTest, RespectsTheUsersProtections) {
               (std::vector<std::string>{"closed", "in.moe", "kept.bmp", "secret.moe"}));
     EXPECT_TRUE(fs::is_empty(dir / "closed"));
 }
+#else
+TEST(Describe, GivesTheReasonInTheSystemsWords) {
+    GTEST_SKIP() << "the texts checked are the C library's; ErrorTextTest checks Windows's";
+}
+
+TEST_F(ConvertFileTest, NewFilesGetTheUmasksPermissionsReplacedOnesKeepTheirs) {
+    GTEST_SKIP() << "Windows has no umask or permission bits (its read-only attribute is "
+                    "tested in tests/windows)";
+}
+
+TEST_F(ConvertFileTest, RespectsTheUsersProtections) {
+    GTEST_SKIP() << "the tests run as one user on Windows (wine has no others)";
+}
+#endif
 
 // The picture is complete within its first kilobytes; gigabytes of padding after it are
 // never read (the benchmark shows the time and memory this takes).
@@ -197,7 +230,11 @@ TEST_F(ConvertFileTest, AbandonedFilesLeaveNothing) {
 TEST_F(ConvertFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     const Bytes kept(100, 0x42);
     WriteBytes(dir / "elsewhere.bin", kept);
-    fs::create_symlink(dir / "elsewhere.bin", target);
+    std::error_code error;
+    fs::create_symlink(dir / "elsewhere.bin", target, error);
+    if (error) {
+        GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    }
     WriteBytes(source, MoeFile(1, 1, {0x01, 1, 2, 3}));
     ASSERT_EQ(ConvertFile(source, target).status, ConvertStatus::Ok);
     EXPECT_FALSE(fs::is_symlink(target));
@@ -216,6 +253,7 @@ TEST_F(ConvertFileTest, ReportsATargetThatCannotBeCreated) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.moe", "out.bmp"}));
 }
 
+#ifndef _WIN32
 // Fills a tiny tmpfs in a mount namespace of a child process of its own, so the write
 // fails part way. Exits 0 on success, 1 on a failed check, 77 where no tmpfs can be made.
 int DiskFullChild(const fs::path& source, const fs::path& mountPoint) {
@@ -260,5 +298,11 @@ TEST_F(ConvertFileTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
     }
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#else
+TEST_F(ConvertFileTest, DiskFullLeavesTheOldTargetAndNoTemporaryFile) {
+    GTEST_SKIP() << "a small file system is mounted in a Linux mount namespace; Windows "
+                    "has no such thing for a test to make";
+}
+#endif
 
 }  // namespace

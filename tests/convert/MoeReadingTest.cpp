@@ -2,9 +2,12 @@
 // Reading a MOE file from disk: holes of sparse files passed over unread (by conversions and
 // viewers alike) yet decoded as the zeros they read as, and a viewer's stop after padding that adds
 // no pixel.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <fstream>
@@ -22,6 +25,7 @@ namespace {
 using namespace moetest;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // Bytes this process has read through read(2) and its kin so far.
 std::uint64_t BytesReadSoFar() {
     std::ifstream io("/proc/self/io");
@@ -35,21 +39,25 @@ std::uint64_t BytesReadSoFar() {
     ADD_FAILURE() << "no rchar in /proc/self/io";
     return 0;
 }
+#endif
 
 // Writes the pieces of `parts` at their offsets and makes the file `size` bytes long; what
 // lies between is never written, a hole where the file system has them.
 void WriteSparse(const fs::path& path, const std::vector<std::pair<std::uint64_t, Bytes>>& parts,
                  std::uint64_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    for (const auto& [at, bytes] : parts) {
-        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)),
-                  static_cast<ssize_t>(bytes.size()));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        for (const auto& [at, bytes] : parts) {
+            out.seekp(static_cast<std::streamoff>(at));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        ASSERT_TRUE(out.flush());
     }
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    ::close(fd);
+    fs::resize_file(path, size);
 }
 
+#ifndef _WIN32
 bool HasHoles(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
@@ -57,6 +65,7 @@ bool HasHoles(const fs::path& path) {
     ::close(fd);
     return hole >= 0 && hole < end;
 }
+#endif
 
 // The file's bytes as reading gives them, holes as zeros, as far as `upTo`.
 Bytes Content(const std::vector<std::pair<std::uint64_t, Bytes>>& parts, std::uint64_t upTo) {
@@ -133,6 +142,10 @@ TEST_F(MoeReadingTest, HolesDecodeAsTheZerosTheyReadAs) {
 // again with data in the middle: passed over, they are not read by a conversion (to a BMP
 // as a run or moe2bmp writes it), and a viewer stops at the first hole of 1 MiB or more.
 TEST_F(MoeReadingTest, HolesAreNotRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows tells no holes without NTFS's own control call: they are read as "
+                    "the zeros they are (HolesDecodeAsTheZerosTheyReadAs)";
+#else
     constexpr std::uint64_t kSize = std::uint64_t{64} << 30;
     const Bytes head(codes.begin(), codes.begin() + 3001);
     const Bytes middle(codes.begin() + 40000, codes.begin() + 90000);
@@ -167,6 +180,7 @@ TEST_F(MoeReadingTest, HolesAreNotRead) {
         ASSERT_EQ(ConvertFile(dir / "plain.moe", dir / "plain.bmp").status, ConvertStatus::Ok);
         EXPECT_EQ(ReadBytes(dir / "sparse.bmp"), ReadBytes(dir / "plain.bmp"));
     }
+#endif
 }
 
 // Padding that is data, not a hole: a viewer gives up after kViewerIdleBytes of zero runs
@@ -184,11 +198,16 @@ TEST_F(MoeReadingTest, ViewersStopAfterPaddingThatAddsNoPixel) {
     WriteBytes(source, file);
     EXPECT_EQ(Read(), Decoded(codes));
 
+#ifndef _WIN32
     const std::uint64_t before = BytesReadSoFar();
+#endif
     MoePicture picture;
     ASSERT_TRUE(ReadPicture(source, picture).Ok());
     EXPECT_EQ(PictureRows(*picture.canvas, {640, 480}), Decoded(head));
+    // The bytes read are counted where the system counts them (/proc/self/io).
+#ifndef _WIN32
     EXPECT_LT(BytesReadSoFar() - before, head.size() + kViewerIdleBytes + 2 * kMoePieceBytes);
+#endif
 }
 
 }  // namespace

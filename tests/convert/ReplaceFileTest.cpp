@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The order of ReplaceFile's calls: what the folder holds between them, and what happens
 // when the folder changes in between (another program's file appearing or going).
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/Unprivileged.h"
+#endif
 
 #include <functional>
 #include <string>
 
 #include "convert/ReplaceFile.h"
 #include "convert/ReplaceFileSeam.h"
+#include "convert/platform/FileStatus.h"
 #include "support/TempDir.h"
-#include "support/Unprivileged.h"
 
 namespace {
 
@@ -26,10 +31,12 @@ bool AtStep(ReplaceStep step, const FileAt&) {
     return atStep ? atStep(step) : true;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
+#endif
 
 class ReplaceFileTest : public ::testing::Test {
   protected:
@@ -44,14 +51,18 @@ class ReplaceFileTest : public ::testing::Test {
         return ReplaceFile(at, std::span(&piece, 1));
     }
 
-    // Whether this folder's file system makes unnamed files.
+    // Whether this folder's file system makes unnamed files (Windows has none).
     bool HasUnnamedFiles() const {
+#ifdef _WIN32
+        return false;
+#else
         const int fd = ::open(dir.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
         if (fd < 0) {
             return false;
         }
         ::close(fd);
         return true;
+#endif
     }
 
     TempDir dir;
@@ -94,6 +105,7 @@ TEST_F(ReplaceFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedOnlyAsAFall
     EXPECT_TRUE(fs::is_directory(target));
 }
 
+#ifndef _WIN32
 // The complete file is offered the target's name first and only then is what stands there
 // looked at: whatever another program puts there in between is what counts.
 TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen) {
@@ -176,6 +188,12 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
         EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", "out.bmp"}));
     }
 }
+#else
+TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen) {
+    GTEST_SKIP() << "Windows has no unnamed files to link; its named file's steps are tested in "
+                    "tests/windows";
+}
+#endif
 
 // What the guard keeps is left as it is; a link to it is only a name, and is replaced.
 TEST_F(ReplaceFileTest, TheGuardKeepsTheFilesItNames) {
@@ -185,16 +203,20 @@ TEST_F(ReplaceFileTest, TheGuardKeepsTheFilesItNames) {
     } guard;
     const Bytes input(30, 0x30);
     WriteBytes(dir / "input.moe", input);
-    struct stat info {};
-    ASSERT_EQ(::stat((dir / "input.moe").c_str(), &info), 0);
-    guard.kept = {info.st_dev, info.st_ino};
+    FileStatus status;
+    ASSERT_EQ(LookAt(dir / "input.moe", true, status), 0);
+    guard.kept = status.id;
 
     fs::create_hard_link(dir / "input.moe", target);
     EXPECT_EQ(Write(OutputFile(target, &guard)).status, ConvertStatus::TargetIsInput);
     EXPECT_EQ(ReadBytes(target), input);
 
     fs::remove(target);
-    fs::create_symlink("input.moe", target);
+    std::error_code error;
+    fs::create_symlink("input.moe", target, error);
+    if (error) {
+        GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    }
     EXPECT_TRUE(Write(OutputFile(target, &guard)).Ok());
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadBytes(dir / "input.moe"), input);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "convert/TerminationSignals.h"
+#include "convert/platform/TerminationSignals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,21 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "TempDir.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace moetest {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bmpconv-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    // As mkdtemp does it, on every platform: a random name, taken only if it is new.
+    static thread_local std::mt19937_64 random(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<std::uintptr_t>(&random));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("bmpconv-test-" + std::to_string(random() % 1000000000));
+        if (std::filesystem::create_directory(path)) {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            path_ = path;
+            return;
+        }
     }
-    path_ = pattern;
+    throw std::runtime_error("no new folder could be made for a test");
 }
 
 TempDir::~TempDir() {
@@ -51,6 +61,11 @@ Bytes ReadBytes(const std::filesystem::path& path) {
         throw std::runtime_error("cannot read " + path.string());
     }
     return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteNoiseMoe(const std::filesystem::path& file, int width, int height, std::mt19937& random) {
+    std::filesystem::create_directories(file.parent_path());
+    WriteBytes(file, EncodeMoe(MakePicture(width, height, Texture::Noise, random)));
 }
 
 }  // namespace moetest

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,8 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadBytes(const std::filesystem::path& path);
+
+// The MOE file of a width × height picture of noise at `file`, the folders above it made.
+void WriteNoiseMoe(const std::filesystem::path& file, int width, int height, std::mt19937& random);
 
 }  // namespace moetest

@@ -32,8 +32,7 @@ class BatchTest : public ::testing::Test {
   protected:
     // A small picture of its own for every name, so that any two outputs differ.
     void WritePicture(const std::string& name, int width = 7, int height = 5) {
-        fs::create_directories((dir / name).parent_path());
-        WriteBytes(dir / name, EncodeMoe(MakePicture(width, height, Texture::Noise, random)));
+        WriteNoiseMoe(dir / name, width, height, random);
     }
 
     // The BMP file the window's run writes for `name`.

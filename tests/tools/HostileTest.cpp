@@ -29,7 +29,7 @@ class HostileTest : public ::testing::Test {
   protected:
     // Writes picture `name` and keeps the BMP the window's run makes of it.
     void WritePicture(const std::string& name, int width = 31, int height = 7) {
-        WriteBytes(dir / name, EncodeMoe(MakePicture(width, height, Texture::Noise, random)));
+        WriteNoiseMoe(dir / name, width, height, random);
         ASSERT_TRUE(ConvertFile(dir / name, reference / BmpFileName(name)).Ok());
     }
 

@@ -2,9 +2,6 @@
 // Outputs never replace inputs, however the two are named: links, hard links and bind
 // mounts make one file of two names, which is what counts.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -18,14 +15,9 @@ using namespace moetest;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-constexpr int kNoMountHere = 77;
-
 class IdentityTest : public ::testing::Test {
   protected:
-    void WritePicture(const std::string& name) {
-        fs::create_directories((dir / name).parent_path());
-        WriteBytes(dir / name, EncodeMoe(MakePicture(4, 3, Texture::Noise, random)));
-    }
+    void WritePicture(const std::string& name) { WriteNoiseMoe(dir / name, 4, 3, random); }
 
     std::mt19937 random{19};
     TempDir dir;
@@ -71,17 +63,10 @@ TEST_F(IdentityTest, AnOutputFolderThatIsABindMountOfAnInputsFolderReplacesNothi
     const Bytes input = ReadBytes(dir / "in/p.bmp");
     const fs::path in = dir / "in";
     const fs::path out = dir / "out";
-    const auto bound = [&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(in.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            ::_exit(kNoMountHere);
-        }
-    };
-    const Moe2BmpRun run =
-        RunMoe2Bmp({"-o", "out", "in/p.bmp", "in/q.moe"}, dir.Path(), Stderr::File, bound);
-    if (run.status == kNoMountHere) {
-        GTEST_SKIP() << "no bind mounts here (they need root in a mount namespace of its own)";
+    const Moe2BmpRun run = RunMoe2Bmp({"-o", "out", "in/p.bmp", "in/q.moe"}, dir.Path(),
+                                      Stderr::File, BindMount(in, out));
+    if (run.status == kNoBindMount) {
+        GTEST_SKIP() << kNoBindMountHere;
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, std::string("moe2bmp: in/p.bmp") + kRefused);

@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 
 class ListTest : public ::testing::Test {
   protected:
-    void WritePicture(const std::string& name) {
-        WriteBytes(dir / name, EncodeMoe(MakePicture(5, 3, Texture::Noise, random)));
-    }
+    void WritePicture(const std::string& name) { WriteNoiseMoe(dir / name, 5, 3, random); }
     void WriteList(const std::string& text) {
         WriteBytes(dir / "list", Bytes(text.begin(), text.end()));
     }

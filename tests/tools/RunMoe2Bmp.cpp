@@ -2,7 +2,9 @@
 #include "RunMoe2Bmp.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,6 +126,17 @@ Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesyste
     std::fclose(out);
     std::fclose(err);
     return run;
+}
+
+std::function<void()> BindMount(const std::filesystem::path& from,
+                                const std::filesystem::path& onto) {
+    return [from, onto] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            ::_exit(kNoBindMount);
+        }
+    };
 }
 
 }  // namespace moetest

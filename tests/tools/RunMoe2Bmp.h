@@ -28,4 +28,16 @@ std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       Stderr stderrTo = Stderr::File, const std::function<void()>& beforeExec = {});
 
+// The status of a child that could not bind a folder, whose test is then skipped for
+// kNoBindMountHere.
+inline constexpr int kNoBindMount = 77;
+inline constexpr const char* kNoBindMountHere =
+    "no bind mounts here (they need root in a mount namespace of its own)";
+
+// For `beforeExec`: the folder `from` bound onto the folder `onto` in a mount namespace of
+// the child's own, so the mount goes with it; the child ends with kNoBindMount where the
+// system allows none.
+std::function<void()> BindMount(const std::filesystem::path& from,
+                                const std::filesystem::path& onto);
+
 }  // namespace moetest

@@ -74,6 +74,21 @@ class ScriptingTest : public ::testing::Test {
         }
     }
 
+    // What Python's `script` prints with the JSON lines `json` in the file sys.argv[1].
+    std::string ReadByPython(const std::string& script, const std::string& json) {
+        WriteBytes(dir / "read.json", Bytes(json.begin(), json.end()));
+        WriteBytes(dir / "read.py", Bytes(script.begin(), script.end()));
+        const std::string command = "python3 " + (dir / "read.py").string() + " " +
+                                    (dir / "read.json").string() + " > " +
+                                    (dir / "parsed").string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << json;
+        const Bytes parsed = ReadBytes(dir / "parsed");
+        for (const char* made : {"read.json", "read.py", "parsed"}) {
+            fs::remove(dir / made);
+        }
+        return std::string(parsed.begin(), parsed.end());
+    }
+
     TempDir dir;
     TempDir reference;
 };
@@ -177,6 +192,10 @@ TEST_F(ScriptingTest, StandardStreamsAreRefusedWhereTheyCannotWork) {
         {{"--info", "--dry-run", "a.moe"}, "--info and --dry-run cannot be used together"},
         {{"--name=last", "a.moe"}, "--name needs first-dot or full, not 'last'"},
         {{"--json", "--stdout", "a.moe"}, "--stdout and --json cannot be used together"},
+        {{"--info", "-", "a.moe", "-"},
+         "standard input (- or --files-from=-) can be read only once"},
+        {{"--info", "--files-from=-", "-"},
+         "standard input (- or --files-from=-) can be read only once"},
     };
     for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -248,6 +267,21 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
             EXPECT_EQ(NamesIn(dir / "tree"),
                       (std::vector<std::string>{".hidden.moe", "whole.moe"}));
         });
+
+    // A FILE of "-" is standard input, read once to its end, and told of as the same file.
+    WriteBytes(dir / "short.moe", {3, 0});
+    for (const char* name :
+         {"whole.moe", "padded.moe", "cut.moe", "zero.moe", "wide.moe", "short.moe"}) {
+        SCOPED_TRACE(name);
+        const Moe2BmpRun named = Run({"--info", name});
+        const Moe2BmpRun streamed = Run({"--info", "-"}, StdinFrom(dir / name));
+        EXPECT_EQ(streamed.status, named.status);
+        // Built by appending: "-" + a temporary trips g++ 12's -Wrestrict in Release.
+        std::string expected = "-";
+        expected.append(named.out, std::string(name).size());
+        EXPECT_EQ(streamed.out, expected);
+        EXPECT_EQ(streamed.err, "");
+    }
 }
 
 TEST_F(ScriptingTest, DryRunPrintsThePlanAndTouchesNothing) {
@@ -341,7 +375,6 @@ TEST_F(ScriptingTest, JsonGivesOneObjectPerFileInOrderAndASummary) {
     const Moe2BmpRun run = Run({"--json", "-n", "-o", "o", odd, "a.moe", "missing.moe", "a.b.moe",
                                 "k.moe", "quote\"and\\back\nslash.moe"});
     EXPECT_EQ(run.status, 1);
-    WriteBytes(dir / "out.json", Bytes(run.out.begin(), run.out.end()));
     const std::string script = R"(
 import json, os, sys
 for line in open(sys.argv[1], encoding="utf-8"):
@@ -353,11 +386,7 @@ for line in open(sys.argv[1], encoding="utf-8"):
     print(name("source"), name("output"), o["status"], o.get("by") is not None,
           o["reason"] is not None, o["width"], o["height"])
 )";
-    WriteBytes(dir / "read.py", Bytes(script.begin(), script.end()));
-    const std::string command = "python3 " + (dir / "read.py").string() + " " +
-                                (dir / "out.json").string() + " > " + (dir / "parsed").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << run.out;
-    const Bytes parsed = ReadBytes(dir / "parsed");
+    const std::string parsed = ReadByPython(script, run.out);
     const auto hex = [](const std::string& text) {
         std::string out;
         for (const unsigned char c : text) {
@@ -368,7 +397,7 @@ for line in open(sys.argv[1], encoding="utf-8"):
         return out;
     };
     const std::string quote = "quote\"and\\back\nslash";
-    EXPECT_EQ(std::string(parsed.begin(), parsed.end()),
+    EXPECT_EQ(parsed,
               hex(odd) + " " + hex("o/odd\xff\xfe name.bmp") + " written False False 7 5\n" +
                   hex("a.moe") + " " + hex("o/a.bmp") + " written False False 7 5\n" +
                   hex("missing.moe") + " - failed False True None None\n" + hex("a.moe") + " " +
@@ -386,7 +415,6 @@ TEST_F(ScriptingTest, InfoAsJsonIsReadByPython) {
     const Moe2BmpRun run = Run({"--info", "--json", "cut\xff.moe", "missing.moe"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    WriteBytes(dir / "info.json", Bytes(run.out.begin(), run.out.end()));
     const std::string script = R"(
 import json, os, sys
 for line in open(sys.argv[1], encoding="utf-8"):
@@ -394,15 +422,40 @@ for line in open(sys.argv[1], encoding="utf-8"):
     print(os.fsencode(o["source"]), o["status"], o["reason"] is not None, o["width"],
           o["height"], o["codes"], o["ends_early"], o["bytes_after"])
 )";
-    WriteBytes(dir / "read.py", Bytes(script.begin(), script.end()));
-    const std::string command = "python3 " + (dir / "read.py").string() + " " +
-                                (dir / "info.json").string() + " > " + (dir / "parsed").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << run.out;
-    const Bytes parsed = ReadBytes(dir / "parsed");
-    EXPECT_EQ(std::string(parsed.begin(), parsed.end()),
+    EXPECT_EQ(ReadByPython(script, run.out),
               "b'cut\\xff.moe' converts False 3 2 2 True 0\n"
               "b'missing.moe' failed True None None None None None\n");
     EXPECT_FALSE(fs::exists(dir / "cut.bmp"));
+}
+
+// The plan's folders as objects of their own, where the text has "make folder".
+TEST_F(ScriptingTest, DryRunAsJsonTellsTheFoldersToMake) {
+    fs::create_directory(dir / "game/odd\xff");
+    fs::copy_file(dir / "a.moe", dir / "game/odd\xff/d.moe");
+    const auto before = dir.Names();
+    const Moe2BmpRun run = Run({"--dry-run", "--json", "-r", "-o", "out", "game"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string script = R"(
+import json, os, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    o = json.loads(line)
+    if "folder" in o:
+        print("folder", os.fsencode(o["folder"]), o["status"], len(o))
+    elif "source" in o:
+        print(os.fsencode(o["source"]), os.fsencode(o["output"]), o["status"])
+    else:
+        print("summary", o["summary"])
+)";
+    EXPECT_EQ(ReadByPython(script, run.out),
+              "folder b'out' to-make 2\n"
+              "b'game/b.moe' b'out/b.bmp' planned\n"
+              "folder b'out/ev' to-make 2\n"
+              "b'game/ev/c.moe' b'out/ev/c.bmp' planned\n"
+              "folder b'out/odd\\xff' to-make 2\n"
+              "b'game/odd\\xff/d.moe' b'out/odd\\xff/d.bmp' planned\n"
+              "summary {'converted': 3, 'failed': 0, 'left_alone': 0}\n");
+    EXPECT_EQ(dir.Names(), before);
 }
 
 std::size_t FilesBelow(const fs::path& folder) {

@@ -37,10 +37,7 @@ std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
 
 class TreeTest : public ::testing::Test {
   protected:
-    void WritePicture(const std::string& name) {
-        fs::create_directories((dir / name).parent_path());
-        WriteBytes(dir / name, EncodeMoe(MakePicture(6, 4, Texture::Noise, random)));
-    }
+    void WritePicture(const std::string& name) { WriteNoiseMoe(dir / name, 6, 4, random); }
 
     Bytes Converted(const std::string& name) {
         EXPECT_TRUE(ConvertFile(dir / name, reference / "out.bmp").Ok()) << name;

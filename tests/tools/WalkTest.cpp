@@ -4,9 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,14 +25,9 @@ namespace {
 using namespace moetest;
 namespace fs = std::filesystem;
 
-constexpr int kNoMountHere = 77;
-
 class WalkTest : public ::testing::Test {
   protected:
-    void WritePicture(const std::string& name) {
-        fs::create_directories((dir / name).parent_path());
-        WriteBytes(dir / name, EncodeMoe(MakePicture(3, 2, Texture::Noise, random)));
-    }
+    void WritePicture(const std::string& name) { WriteNoiseMoe(dir / name, 3, 2, random); }
     Bytes Converted(const fs::path& source) { return ReferenceBmp(source, reference.Path()); }
 
     std::mt19937 random{5};
@@ -49,18 +42,11 @@ TEST_F(WalkTest, AFolderThatLoopsBackIsReportedOnceAndNotEntered) {
     fs::create_directory(dir / "d/sub/loop");
     const fs::path d = dir / "d";
     const fs::path loop = dir / "d/sub/loop";
-    const auto bound = [&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(d.c_str(), loop.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            ::_exit(kNoMountHere);
-        }
-    };
     fs::create_directory(dir / "out");
     const Moe2BmpRun run =
-        RunMoe2Bmp({"-v", "-r", "-o", "out", "d"}, dir.Path(), Stderr::File, bound);
-    if (run.status == kNoMountHere) {
-        GTEST_SKIP() << "no bind mounts here (they need root in a mount namespace of its own)";
+        RunMoe2Bmp({"-v", "-r", "-o", "out", "d"}, dir.Path(), Stderr::File, BindMount(d, loop));
+    if (run.status == kNoBindMount) {
+        GTEST_SKIP() << kNoBindMountHere;
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,

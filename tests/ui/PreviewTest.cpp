@@ -12,7 +12,7 @@
 
 #include "HeldFile.h"
 #include "MainWindowTest.h"
-#include "convert/TerminationSignals.h"
+#include "convert/platform/TerminationSignals.h"
 #include "support/BmpReference.h"
 #include "support/Components.h"
 #include "support/Input.h"

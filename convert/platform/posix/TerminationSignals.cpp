@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "convert/TerminationSignals.h"
+#include "convert/platform/TerminationSignals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <initializer_list>
@@ -17,4 +18,13 @@ void CatchTerminationSignals(void (*handler)(int signal)) {
         action.sa_flags = SA_RESTART;
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+void EndByTerminationSignal(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
 }

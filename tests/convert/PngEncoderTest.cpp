@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "convert/PngFile.h"
+#include "convert/PngEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ReplaceFile.h"
+#include "convert/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -7,43 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <optional>
-#include <random>
 #include <string>
-#include <thread>
 
-#include "ReplaceFileSeam.h"
+#include "convert/ReplaceFileSeam.h"
+#include "convert/TemporaryName.h"
 
 namespace {
 
 constexpr ConvertResult Failed(ConvertStatus status, int error) {
     return {status, error};
-}
-
-std::atomic<ReplaceStepHook> stepHook{nullptr};
-
-bool Step(ReplaceStep step, const FileAt& target) {
-    const ReplaceStepHook hook = stepHook.load(std::memory_order_relaxed);
-    return hook == nullptr || hook(step, target);
-}
-
-// A name that the file lists never show (a dot file without the .moe ending) and that
-// fits any file system's name limit, in the folder `prefix` names ("" or ending in "/").
-std::string TemporaryName(const std::string& prefix) {
-    // Seeded without std::random_device, which may throw; O_EXCL settles any collision.
-    thread_local std::mt19937_64 random{
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
-        static_cast<std::uint64_t>(::getpid())};
-    char name[32];
-    std::snprintf(name, sizeof name, ".bmpconv-%016llx.tmp",
-                  static_cast<unsigned long long>(random()));
-    return prefix + name;
 }
 
 bool WriteAll(int fd, std::span<iovec> pieces) {
@@ -105,8 +80,7 @@ bool CanLinkUnnamedFiles() {
 // Every name is relative to the target's folder descriptor (`dir_`).
 class PendingFile {
   public:
-    explicit PendingFile(const FileAt& target)
-        : dir_(target.Folder()), target_(target.Name()) {
+    explicit PendingFile(const FileAt& target) : dir_(target.Folder()), target_(target.Name()) {
         const std::size_t slash = target_.rfind('/');
         if (slash != std::string::npos) {
             prefix_ = target_.substr(0, slash + 1);
@@ -130,7 +104,7 @@ class PendingFile {
             }
         }
         for (int attempt = 0; attempt < 64; ++attempt) {
-            name_ = TemporaryName(prefix_);
+            name_ = prefix_ + TemporaryName();
             // Mode 0666 lets the kernel apply the umask, as for any new file.
             fd_ = ::openat(dir_, name_.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -171,7 +145,7 @@ class PendingFile {
         if (name_.empty()) {
             // Linked in under a temporary name first, which then replaces the target.
             for (int attempt = 0; attempt < 64 && name_.empty(); ++attempt) {
-                std::string name = TemporaryName(prefix_);
+                std::string name = prefix_ + TemporaryName();
                 if (::linkat(AT_FDCWD, Self().c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) ==
                     0) {
                     name_ = std::move(name);
@@ -261,20 +235,17 @@ ConvertResult Published(int error) {
 
 }  // namespace
 
-void SetReplaceStepHook(ReplaceStepHook hook) {
-    stepHook.store(hook, std::memory_order_relaxed);
-}
-
 ConvertResult ReplaceFile(const OutputFile& target, std::span<iovec> pieces) {
     PendingFile file(target);
-    const bool unnamed = CanLinkUnnamedFiles() && Step(ReplaceStep::CreatingUnnamed, target);
+    const bool unnamed =
+        CanLinkUnnamedFiles() && ReplaceStepReached(ReplaceStep::CreatingUnnamed, target);
     if (const int error = file.Create(unnamed); error != 0) {
         return Failed(ConvertStatus::OutputNotCreated, error);
     }
     if (!WriteAll(file.Descriptor(), pieces)) {
         return Failed(ConvertStatus::WriteFailed, errno);
     }
-    Step(ReplaceStep::Written, target);
+    ReplaceStepReached(ReplaceStep::Written, target);
     if (!file.Unnamed()) {
         // A named file would replace whatever stands there when renamed: looked at first.
         const std::optional<ConvertResult> refused = ReadyToReplace(target, file.Descriptor());
@@ -287,7 +258,7 @@ ConvertResult ReplaceFile(const OutputFile& target, std::span<iovec> pieces) {
     // does not exist yet waits for the folder's lock, as each link does.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int linked = file.LinkNew();
-        Step(ReplaceStep::LinkAttempted, target);
+        ReplaceStepReached(ReplaceStep::LinkAttempted, target);
         if (linked != EEXIST) {
             return Published(linked);
         }

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "PngEncoder.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kMaxPalette = 256;
+// Palette pictures: libdeflate's levels above 9 take ten times as long for a few bytes.
+constexpr int kPaletteLevel = 9;
+constexpr int kFastest = 1;
+constexpr int kStored = 0;
+
+std::uint32_t PixelValue(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+// Up to 256 colours in the order they first appear, each with its index.
+class Palette {
+  public:
+    // The index of `colour`, added when new; -1 when the palette is full.
+    int IndexOf(std::uint32_t colour) {
+        for (std::size_t slot = Hash(colour);; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == 0) {
+                if (count_ == kMaxPalette) {
+                    return -1;
+                }
+                keys_[slot] = colour + 1;
+                indices_[slot] = static_cast<std::uint8_t>(count_);
+                colours_[count_++] = colour;
+                return indices_[slot];
+            }
+            if (keys_[slot] == colour + 1) {
+                return indices_[slot];
+            }
+        }
+    }
+    std::size_t Count() const { return count_; }
+    std::uint32_t Colour(std::size_t i) const { return colours_[i]; }
+
+  private:
+    static constexpr std::size_t kSlots = 1024;  // never more than a quarter full
+    static std::size_t Hash(std::uint32_t colour) { return (colour * 2654435761u) >> 22; }
+
+    std::array<std::uint32_t, kSlots> keys_{};  // colour + 1; 0 for a free slot
+    std::array<std::uint8_t, kSlots> indices_{};
+    std::array<std::uint32_t, kMaxPalette> colours_{};
+    std::size_t count_ = 0;
+};
+
+// The picture's pixels as palette indices, one byte each, when it has at most 256 colours.
+bool IndexPixels(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
+                 Palette& palette, std::vector<std::uint8_t>& indices) {
+    indices.resize(std::size_t{width} * height);
+    std::uint32_t previous = UINT32_MAX;
+    int index = 0;
+    std::uint8_t* to = indices.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = canvas.data() + y * kCanvasRowBytes;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t colour = PixelValue(row + x * kPixelBytes);
+            if (colour != previous) {
+                index = palette.IndexOf(colour);
+                if (index < 0) {
+                    return false;
+                }
+                previous = colour;
+            }
+            *to++ = static_cast<std::uint8_t>(index);
+        }
+    }
+    return true;
+}
+
+// The rows as PNG's filter-less scan lines: a 0 before each row, then the indices packed
+// `bits` to a byte from the top bit down.
+void PackedRows(const std::vector<std::uint8_t>& indices, std::uint32_t width, std::uint32_t height,
+                unsigned bits, std::vector<std::uint8_t>& lines) {
+    const std::size_t lineBytes = (std::size_t{width} * bits + 7) / 8;
+    lines.assign((1 + lineBytes) * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* line = lines.data() + y * (1 + lineBytes) + 1;
+        const std::uint8_t* from = indices.data() + std::size_t{y} * width;
+        if (bits == 8) {
+            std::memcpy(line, from, width);
+            continue;
+        }
+        const unsigned perByte = 8 / bits;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            line[x / perByte] |=
+                static_cast<std::uint8_t>(from[x] << (8 - bits * (1 + x % perByte)));
+        }
+    }
+}
+
+// The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red). A pixel
+// goes as one word read and one written, the written word's fourth byte overwritten by the
+// next pixel; byte by byte, this loop cost a fifth of the encoding.
+void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
+             std::vector<std::uint8_t>& lines) {
+    const std::size_t lineBytes = kPixelBytes * width;
+    lines.resize((1 + lineBytes) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* to = lines.data() + y * (1 + lineBytes);
+        const std::uint8_t* from = canvas.data() + y * kCanvasRowBytes;
+        *to++ = 0;
+        // The last pixel of a row goes byte by byte: its word would reach past the canvas.
+        for (std::uint32_t x = 1; x < width; ++x, from += kPixelBytes, to += kPixelBytes) {
+            const std::uint32_t bgr =
+                from[0] | (from[1] << 8) | (from[2] << 16) | (std::uint32_t{from[3]} << 24);
+            const std::uint32_t rgb = ((bgr >> 16) & 0xFF) | (bgr & 0xFF00) | ((bgr & 0xFF) << 16);
+            for (int i = 0; i < 4; ++i) {
+                to[i] = static_cast<std::uint8_t>(rgb >> (8 * i));
+            }
+        }
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+    }
+}
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+// The calling thread's compressor of each level, kept from file to file.
+libdeflate_compressor* Compressor(int level) {
+    thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorDeleter>,
+                            kPaletteLevel + 1>
+        compressors;
+    auto& compressor = compressors[static_cast<std::size_t>(level)];
+    if (!compressor) {
+        compressor.reset(libdeflate_alloc_compressor(level));
+    }
+    return compressor.get();
+}
+
+// Whether the first rows (a sixteenth, one at least) shrink by a tenth at the fastest level:
+// noise does not, and trying the whole of it would cost more than storing it.
+bool WorthCompressing(const std::vector<std::uint8_t>& lines, std::uint32_t height) {
+    libdeflate_compressor* fastest = Compressor(kFastest);
+    if (fastest == nullptr) {
+        return true;  // the caller finds the compressor missing too
+    }
+    const std::size_t sample = lines.size() / height * std::max<std::uint32_t>(1, height / 16);
+    std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(fastest, sample));
+    const std::size_t packed =
+        libdeflate_zlib_compress(fastest, lines.data(), sample, out.data(), out.size());
+    return packed < sample - sample / 10;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    const std::uint8_t bytes[] = {
+        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// A chunk of `type` around the `size` bytes that already stand at the end of `out` after a
+// gap of 8 bytes left for its length and type.
+void CloseChunk(std::vector<std::uint8_t>& out, const char* type, std::size_t size) {
+    std::uint8_t* start = out.data() + out.size() - size - 8;
+    for (int i = 0; i < 4; ++i) {
+        start[i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+    }
+    std::memcpy(start + 4, type, 4);
+    Put32(out, libdeflate_crc32(0, start + 4, 4 + size));
+}
+
+void AddChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
+              std::size_t size) {
+    out.resize(out.size() + 8);
+    out.insert(out.end(), data, data + size);
+    CloseChunk(out, type, size);
+}
+
+}  // namespace
+
+ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
+                        std::vector<std::uint8_t>& png) noexcept {
+    try {
+        auto palette = std::make_unique<Palette>();
+        // The calling thread's buffers, kept from file to file: taking and faulting in a few
+        // megabytes anew costs as much as compressing a picture.
+        thread_local std::vector<std::uint8_t> indices, lines, deflated;
+        const bool paletted = IndexPixels(canvas, width, height, *palette, indices);
+        unsigned bits = 8;
+        int level = kFastest;
+        if (paletted) {
+            while (bits > 1 && palette->Count() <= (std::size_t{1} << (bits / 2))) {
+                bits /= 2;
+            }
+            PackedRows(indices, width, height, bits, lines);
+            level = kPaletteLevel;
+        } else {
+            RgbRows(canvas, width, height, lines);
+            level = WorthCompressing(lines, height) ? kFastest : kStored;
+        }
+        libdeflate_compressor* compressor = Compressor(level);
+        if (compressor == nullptr) {
+            return {ConvertStatus::OutOfMemory};
+        }
+
+        png.assign(kSignature, kSignature + sizeof kSignature);
+        const std::uint8_t header[13] = {static_cast<std::uint8_t>(width >> 24),
+                                         static_cast<std::uint8_t>(width >> 16),
+                                         static_cast<std::uint8_t>(width >> 8),
+                                         static_cast<std::uint8_t>(width),
+                                         static_cast<std::uint8_t>(height >> 24),
+                                         static_cast<std::uint8_t>(height >> 16),
+                                         static_cast<std::uint8_t>(height >> 8),
+                                         static_cast<std::uint8_t>(height),
+                                         static_cast<std::uint8_t>(bits),
+                                         paletted ? std::uint8_t{3} : std::uint8_t{2},
+                                         0,
+                                         0,
+                                         0};
+        AddChunk(png, "IHDR", header, sizeof header);
+        if (paletted) {
+            std::uint8_t entries[3 * kMaxPalette];
+            for (std::size_t i = 0; i < palette->Count(); ++i) {
+                const std::uint32_t colour = palette->Colour(i);  // blue, green, red
+                entries[3 * i] = static_cast<std::uint8_t>(colour >> 16);
+                entries[3 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
+                entries[3 * i + 2] = static_cast<std::uint8_t>(colour);
+            }
+            AddChunk(png, "PLTE", entries, 3 * palette->Count());
+        }
+        // The bound leaves room for any input, so the compressor never runs out of it.
+        // Compressed apart and copied: growing `png` by the bound would clear it all first, for
+        // every file, where a few kilobytes are used.
+        const std::size_t bound = libdeflate_zlib_compress_bound(compressor, lines.size());
+        if (deflated.size() < bound) {
+            deflated.resize(bound);
+        }
+        const std::size_t packed = libdeflate_zlib_compress(compressor, lines.data(), lines.size(),
+                                                            deflated.data(), bound);
+        png.resize(png.size() + 8);
+        png.insert(png.end(), deflated.data(), deflated.data() + packed);
+        CloseChunk(png, "IDAT", packed);
+        AddChunk(png, "IEND", nullptr, 0);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {ConvertStatus::OutOfMemory};
+    }
+}
