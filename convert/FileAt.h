@@ -61,6 +61,16 @@ std::string PathText(const Path& path) {
     }
 }
 
+// The path of the UTF-8 `text` (PathText's opposite).
+template <typename Path = std::filesystem::path>
+Path PathFromText(std::string_view text) {
+    if constexpr (std::is_same_v<typename Path::value_type, char>) {
+        return Path(text);
+    } else {
+        return Path(std::u8string(text.begin(), text.end()));
+    }
+}
+
 // A file to read or write. `path` is how it is shown; it is found by its last part in
 // `folder` when that is set, else by the whole path from the current folder. Kept as a
 // string: a std::filesystem::path holds a list of its parts, which for the paths of a deep

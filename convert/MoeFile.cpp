@@ -7,6 +7,7 @@
 #include <new>
 
 #include "convert/platform/SourceFile.h"
+#include "convert/platform/Streams.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "convert/MoeDecoder.h"
 #include "convert/platform/SourceFile.h"
+#include "convert/platform/Streams.h"
 
 namespace {
 

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BatchCommand.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,46 +17,43 @@
 #include "ListFile.h"
 #include "QuotedName.h"
 #include "StatusLine.h"
+#include "convert/platform/ErrorText.h"
+#include "convert/platform/FileStatus.h"
+#include "convert/platform/Folders.h"
+#include "convert/platform/Streams.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Why `folder` cannot take the output files, in the system's words; empty when it can.
-std::string FolderProblem(const fs::path& folder) {
-    struct stat info {};
-    int error = 0;
-    if (::stat(folder.c_str(), &info) != 0) {
-        error = errno;
-    } else if (!S_ISDIR(info.st_mode)) {
-        error = ENOTDIR;
-    } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = errno;
-    }
+std::string OutputFolderProblem(const fs::path& folder) {
+    const int error = FolderProblem(folder);
     if (error == 0) {
         return {};
     }
-    return "-o " + QuotedName(folder.native()) + ": " + std::strerror(error);
+    return "-o " + QuotedName(PathText(folder)) + ": " + ErrorText(error);
 }
 
 // With -r a missing -o DIR is made, as cp -r makes its top folder; its parent must exist.
 // In a dry run it is only told. Why not, or empty.
 std::string PrepareOutputFolder(const BatchOptions& options, BatchReport& report) {
     const fs::path& folder = *options.outputFolder;
-    struct stat info {};
-    if (options.recursive && ::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+    FileStatus status;
+    if (options.recursive && IsMissing(LookAt(folder, true, status))) {
         if (options.mode == BatchMode::DryRun) {
-            if (FolderProblem(folder.parent_path().empty() ? "." : folder.parent_path()).empty()) {
-                report.FolderMade(folder.native());
+            if (OutputFolderProblem(folder.parent_path().empty() ? "." : folder.parent_path())
+                    .empty()) {
+                report.FolderMade(PathText(folder));
                 return {};
             }
-        } else if (::mkdir(folder.c_str(), 0777) == 0) {
-            report.FolderMade(folder.native());
-        } else if (errno != EEXIST) {
-            return "-o " + QuotedName(folder.native()) + ": " + std::strerror(errno);
+        } else if (const int error = MakeFolder(folder); error == 0) {
+            report.FolderMade(PathText(folder));
+        } else if (!IsAlreadyThere(error)) {
+            return "-o " + QuotedName(PathText(folder)) + ": " + ErrorText(error);
         }
     }
-    return FolderProblem(folder);
+    return OutputFolderProblem(folder);
 }
 
 // Threads beyond a few per core only add contention; the batch starts them only as files
@@ -84,7 +77,7 @@ class Reports {
         const bool dryRun = options.mode == BatchMode::DryRun;
         StatusLook look;
         look.progress = options.verbosity == Verbosity::Normal && !dryRun && !options.json &&
-                        total != 1 && ::isatty(STDERR_FILENO) == 1;
+                        total != 1 && IsTerminal(2);
         look.escapes = TerminalTakesEscapes();
         // Standard output may be the picture itself: the lines then go with the failures.
         std::FILE* linesTo = options.outputFile == "-" ? stderr : stdout;
@@ -119,10 +112,10 @@ int ConvertStreams(const FileConversion& conversion, const BatchOptions& options
     }
     if (result.Ok()) {
         ++summary.converted;
-        report.Written(source.native(), destination.native());
+        report.Written(PathText(source), PathText(destination));
     } else {
         ++summary.failed;
-        report.Failed(source.native(), Describe(result));
+        report.Failed(PathText(source), Describe(result));
     }
     report.Finish(summary);
     return result.Ok() ? kSuccess : kSomeNotWritten;
@@ -135,15 +128,14 @@ std::string InputProblem(const BatchOptions& options) {
     if (standardInput && !options.outputFile) {
         return "- (standard input) needs --stdout or --output-file";
     }
-    if (options.outputFile == "-" && options.mode == BatchMode::Convert &&
-        ::isatty(STDOUT_FILENO) == 1) {
+    if (options.outputFile == "-" && options.mode == BatchMode::Convert && IsTerminal(1)) {
         return "standard output is a terminal; redirect it, or use --output-file";
     }
     if (!options.recursive) {
         for (const fs::path& file : options.files) {
-            struct stat info {};
-            if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                return QuotedName(file.native()) +
+            FileStatus status;
+            if (LookAt(file, true, status) == 0 && status.kind == FileKind::Folder) {
+                return QuotedName(PathText(file)) +
                        ": a folder; use -r to convert the files under it";
             }
         }
@@ -169,10 +161,10 @@ int RunBatchCommand(const FileConversion& conversion, const BatchOptions& option
         return ConvertStreams(conversion, options);
     }
     ListFile list;
-    if (options.filesFrom && !list.Open(*options.filesFrom)) {
-        return Misuse(conversion.program, "--files-from " +
-                                              QuotedName(options.filesFrom->native()) + ": " +
-                                              std::strerror(errno));
+    if (int error = 0; options.filesFrom && !list.Open(*options.filesFrom, error)) {
+        return Misuse(
+            conversion.program,
+            "--files-from " + QuotedName(PathText(*options.filesFrom)) + ": " + ErrorText(error));
     }
     // Known only when every file is on the command line.
     const std::size_t total = options.recursive || options.filesFrom ? 0 : options.files.size();

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "BatchInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "convert/platform/ErrorText.h"
+#include "convert/platform/FileStatus.h"
+#include "convert/platform/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -14,8 +13,11 @@ namespace {
 
 // The folder `path` held open for writing into, or nothing when it cannot be opened.
 std::shared_ptr<const OpenFolder> HeldFolder(const std::optional<fs::path>& path) {
-    const int fd = path ? ::open(path->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
-    return fd < 0 ? nullptr : std::make_shared<const OpenFolder>(fd);
+    std::shared_ptr<const OpenFolder> held;
+    if (path) {
+        OpenFolderAt(*path, FolderUse::Hold, held);
+    }
+    return held;
 }
 
 }  // namespace
@@ -46,10 +48,8 @@ std::optional<BatchInput> InputStream::Next() {
         std::optional<NameList::Entry> line = list_ ? list_->Next() : std::nullopt;
         if (!line) {
             if (const int error = list_ ? list_->TakeError() : 0; error != 0) {
-                return BatchInput{*options_.filesFrom,
-                                  {},
-                                  {},
-                                  std::string("cannot read the list: ") + std::strerror(error)};
+                return BatchInput{
+                    *options_.filesFrom, {}, {}, "cannot read the list: " + ErrorText(error)};
             }
             return std::nullopt;
         }
@@ -67,8 +67,8 @@ std::optional<BatchInput> InputStream::Next() {
 // (`checked`), so only the list's need a look here.
 std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
     if (options_.recursive || !checked) {
-        struct stat info {};
-        if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        FileStatus status;
+        if (LookAt(name, true, status) == 0 && status.kind == FileKind::Folder) {
             if (!options_.recursive) {
                 return BatchInput{
                     name, {}, {}, "a folder; use -r to convert the MOE files under it"};
@@ -81,10 +81,10 @@ std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
 
 BatchInput InputStream::FileInput(fs::path source) const {
     if (!options_.outputFolder) {
-        std::string folder = source.parent_path().native();
+        std::string folder = PathText(source.parent_path());
         return {source, std::move(folder), nullptr, {}};
     }
-    return {source, options_.outputFolder->native(), outputFolder_, {}};
+    return {source, PathText(*options_.outputFolder), outputFolder_, {}};
 }
 
 std::vector<FileId> InputStream::TakeClosedOutputFolders() {

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "BatchPlan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <functional>
 
 #include "convert/JoinPath.h"
 #include "convert/OutputName.h"
+#include "convert/platform/FileStatus.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +22,8 @@ std::string Folded(std::string_view name) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    FileStatus first, second;
+    return LookAt(a, true, first) == 0 && LookAt(b, true, second) == 0 && first.id == second.id;
 }
 
 // Whether an output's name could be `name` on a file system that folds letter case.
@@ -42,19 +38,18 @@ bool NamedLikeAnOutput(std::string_view name) {
 }  // namespace
 
 void InputFiles::Add(const FileAt& input) {
-    const std::string name = input.Name();
-    struct stat own {};
-    if (::fstatat(input.Folder(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+    FileStatus own;
+    if (LookAt(input, false, own) != 0) {
         return;  // nothing there to keep
     }
     const bool named = anyName_ || NamedLikeAnOutput(input.FileName());
     std::vector<FileId> kept;
-    if (named || own.st_nlink > 1) {
-        kept.push_back({own.st_dev, own.st_ino});
+    if (named || own.links > 1) {
+        kept.push_back(own.id);
     }
-    struct stat led {};
-    if (S_ISLNK(own.st_mode) && ::fstatat(input.Folder(), name.c_str(), &led, 0) == 0) {
-        kept.push_back({led.st_dev, led.st_ino});
+    FileStatus led;
+    if (own.kind == FileKind::Link && LookAt(input, true, led) == 0) {
+        kept.push_back(led.id);
     }
     if (kept.empty()) {
         return;
@@ -82,7 +77,7 @@ BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& co
 }
 
 std::string BatchPlanner::OutputName(std::string_view sourceName) const {
-    return outputFile_ ? outputFile_->filename().native()
+    return outputFile_ ? PathText(outputFile_->filename())
                        : OutputFileName(sourceName, naming_, suffix_);
 }
 
@@ -99,7 +94,7 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
     const std::string sourceName(input.source.FileName());
     const std::string name = OutputName(sourceName);
     const std::string outputFolder =
-        outputFile_ ? outputFile_->parent_path().native() : input.outputFolder;
+        outputFile_ ? PathText(outputFile_->parent_path()) : input.outputFolder;
     const std::shared_ptr<const OpenFolder> held = outputFile_ ? nullptr : input.outputHeld;
     file.destination = OutputFile(
         FileAt(outputFolder.empty() ? name : JoinPath(outputFolder, name), held), &inputs_);
@@ -110,7 +105,7 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         // more. (No output replaces the command line's files, which are kept from the
         // start.)
         const OutputRecord::Name* known =
-            Find(FolderOf(fs::path(input.source.path).parent_path().native()), name);
+            Find(FolderOf(PathText(PathFromText(input.source.path).parent_path())), name);
         if (known != nullptr && !known->existed) {
             file.failure = "the file is an output of this batch";
             return file;
@@ -129,12 +124,10 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         ++index;
     }
     if (index == record.names.size()) {
-        struct stat info {};
+        FileStatus existing;
         OutputRecord::Name& added = record.names.emplace_back();
         added.name = name;
-        added.existed =
-            noClobber_ && ::fstatat(file.destination.Folder(), file.destination.Name().c_str(),
-                                    &info, AT_SYMLINK_NOFOLLOW) == 0;
+        added.existed = noClobber_ && LookAt(file.destination, false, existing) == 0;
     }
     file.output = &record;
     file.nameIndex = index;
@@ -217,12 +210,11 @@ FileId BatchPlanner::FolderOf(const std::string& folder) {
     if (lastSpelling_ == folder) {
         return lastFolder_;
     }
-    struct stat info {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &info) == 0) {
-        lastFolder_ = {info.st_dev, info.st_ino};
+    if (FileStatus status; LookAt(folder.empty() ? "." : folder, true, status) == 0) {
+        lastFolder_ = status.id;
     } else {
-        lastFolder_ = {static_cast<dev_t>(-1), static_cast<ino_t>(std::hash<std::string>{}(
-                                                   fs::path(folder).lexically_normal().native()))};
+        lastFolder_ = {~std::uint64_t{0},
+                       std::hash<std::string>{}(PathText(PathFromText(folder).lexically_normal()))};
     }
     lastSpelling_ = folder;
     return lastFolder_;

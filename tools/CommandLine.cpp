@@ -7,6 +7,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "convert/FileAt.h"
+
 namespace {
 
 enum LongOnly {
@@ -135,7 +137,7 @@ std::optional<CommandLine> Reading::Take(int found, const std::string& spelling,
                                          std::string_view value) {
     switch (found) {
         case 1:
-            options_.files.emplace_back(value);
+            options_.files.push_back(PathFromText(value));
             return std::nullopt;
         case 'r':
             options_.recursive = true;
@@ -190,11 +192,11 @@ std::optional<CommandLine> Reading::TakeValue(int found, const std::string& spel
                 options_.outputFile = "-";
                 outputFile_ = "-o -";
             } else {
-                options_.outputFolder = std::filesystem::path(value);
+                options_.outputFolder = PathFromText(value);
             }
             return std::nullopt;
         case kOutputFile:
-            options_.outputFile = std::filesystem::path(value);
+            options_.outputFile = PathFromText(value);
             outputFile_ = spelling;
             return std::nullopt;
         case 'j':
@@ -216,7 +218,7 @@ std::optional<CommandLine> Reading::TakeValue(int found, const std::string& spel
             }
             return refused("first-dot or full");
         case kFilesFrom:
-            options_.filesFrom = std::filesystem::path(value);
+            options_.filesFrom = PathFromText(value);
             return std::nullopt;
         default:
             return std::nullopt;  // getopt_long gives no other value

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "DefaultThreads.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -14,6 +9,9 @@
 #include "convert/BmpFormat.h"
 #include "convert/MoeDecoder.h"
 #include "convert/MoeName.h"
+#include "convert/platform/FileStatus.h"
+#include "convert/platform/Folders.h"
+#include "convert/platform/SourceFile.h"
 
 namespace {
 
@@ -29,13 +27,14 @@ struct Sample {
     bool Full() const { return files == kSampledFiles; }
 };
 
-// Adds the size of the BMP that the header of the file open as `fd` promises, when it is a
-// plain file with a header that fits the canvas.
-void AddHeaderOf(int fd, Sample& sample) {
-    struct stat status {};
+// Adds the size of the BMP that the header of the file `file` promises, when it is a plain
+// file (never waited for: a pipe among the inputs is only looked at) with a header that fits
+// the canvas.
+void AddHeaderOf(const FileAt& file, Sample& sample) {
+    SourceFile source;
     std::uint8_t bytes[kMoeHeaderBytes];
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        ::pread(fd, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    int error = 0;
+    if (!source.Open(file).Ok() || source.ReadAt(bytes, 0, error) != sizeof bytes) {
         return;
     }
     const MoeHeader header = MoeHeader::Read(bytes);
@@ -45,39 +44,20 @@ void AddHeaderOf(int fd, Sample& sample) {
     }
 }
 
-// Never blocks: a pipe among the inputs is only looked at.
-constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
 void AddInput(const fs::path& input, Sample& sample) {
-    const int fd = ::open(input.c_str(), kOpenFlags);
-    if (fd < 0) {
+    std::shared_ptr<const OpenFolder> folder;
+    if (FileStatus status; LookAt(input, true, status) != 0 || status.kind != FileKind::Folder ||
+                           OpenFolderAt(input, FolderUse::List, folder) != 0) {
+        AddHeaderOf(input, sample);
         return;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        // Takes over `fd`.
-        const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(fd), &::closedir);
-        if (!folder) {
-            ::close(fd);
-            return;
+    const std::string path = PathText(input);
+    ListFolder(*folder, path, [&](const FolderEntry& entry) {
+        if (IsMoeFileName(entry.name)) {
+            AddHeaderOf(FileAt(path + "/" + entry.name, folder), sample);
         }
-        while (!sample.Full()) {
-            const dirent* entry = ::readdir(folder.get());
-            if (entry == nullptr) {
-                break;
-            }
-            if (IsMoeFileName(entry->d_name)) {
-                const int file = ::openat(::dirfd(folder.get()), entry->d_name, kOpenFlags);
-                if (file >= 0) {
-                    AddHeaderOf(file, sample);
-                    ::close(file);
-                }
-            }
-        }
-        return;
-    }
-    AddHeaderOf(fd, sample);
-    ::close(fd);
+        return !sample.Full();
+    });
 }
 
 }  // namespace

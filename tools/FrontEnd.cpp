@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "FrontEnd.h"
 
-#include <signal.h>
-
 #include <cstdio>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "BatchCommand.h"
+#include "convert/platform/Arguments.h"
 #include "convert/platform/StandardDescriptors.h"
+#include "convert/platform/Streams.h"
 
 int RunFrontEnd(int argc, char** argv, const char* program, const char* usage, const char* help,
                 const char* version, int (*run)(const BatchOptions& options)) {
@@ -16,9 +18,13 @@ int RunFrontEnd(int argc, char** argv, const char* program, const char* usage, c
     }
     // A reader of standard error that went away must not end the batch: the files matter
     // more than the messages about them.
-    ::signal(SIGPIPE, SIG_IGN);
-    const int programName = argc > 0 ? 1 : 0;
-    const CommandLine line = ParseCommandLine({argv + programName, argv + argc});
+    PrepareStandardStreams();
+    const std::vector<std::string> words = ProgramArguments(argc, argv);
+    std::vector<const char*> arguments;
+    for (const std::string& word : words) {
+        arguments.push_back(word.c_str());
+    }
+    const CommandLine line = ParseCommandLine(arguments);
     if (const auto* options = std::get_if<BatchOptions>(&line)) {
         return run(*options);
     }

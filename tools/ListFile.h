@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
+
+#include "convert/platform/Streams.h"
 
 // The list of --files-from, open for reading; closed with the object.
 class ListFile {
@@ -13,13 +12,14 @@ class ListFile {
     ListFile(const ListFile&) = delete;
     ListFile& operator=(const ListFile&) = delete;
     ~ListFile() {
-        if (fd_ > STDERR_FILENO) {
-            ::close(fd_);
+        if (fd_ > 2) {
+            CloseStream(fd_);
         }
     }
-    // False, with errno, when it cannot be opened; "-" is standard input.
-    bool Open(const std::filesystem::path& name) {
-        fd_ = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // False, with the system's error in `error`, when it cannot be opened; "-" is standard
+    // input.
+    bool Open(const std::filesystem::path& name, int& error) {
+        fd_ = name == "-" ? 0 : OpenStream(name, error);
         return fd_ >= 0;
     }
     int Get() const { return fd_; }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "MoeInfo.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "convert/MoeFile.h"
 #include "convert/MoeName.h"
 #include "convert/MoeSurvey.h"
+#include "convert/platform/ErrorText.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ std::string Failure(const std::string& source, const std::string& reason, bool j
 // A FILE of "-" is standard input, as for a conversion.
 ConvertResult Survey(const BatchInput& input, MoeSurvey& survey) {
     if (input.known && input.source.path == "-") {
-        return SurveyMoeStream(STDIN_FILENO, survey);
+        return SurveyMoeStream(/* standard input */ 0, survey);
     }
     return SurveyMoeFile(input.source.path, survey);
 }
@@ -61,9 +60,9 @@ ConvertResult Survey(const BatchInput& input, MoeSurvey& survey) {
 
 int ShowInfo(const BatchOptions& options) {
     ListFile list;
-    if (options.filesFrom && !list.Open(*options.filesFrom)) {
-        return Misuse("moe2bmp", "--files-from " + QuotedName(options.filesFrom->native()) + ": " +
-                                     std::strerror(errno));
+    if (int error = 0; options.filesFrom && !list.Open(*options.filesFrom, error)) {
+        return Misuse("moe2bmp", "--files-from " + QuotedName(PathText(*options.filesFrom)) + ": " +
+                                     ErrorText(error));
     }
     const std::atomic<bool> never{false};
     InputStream inputs(options, IsMoeFileName, list.Get(), never);

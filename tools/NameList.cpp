@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "NameList.h"
 
-#include <limits.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "convert/platform/PathSeparator.h"
+#include "convert/platform/Streams.h"
 
 namespace {
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
-// The longest name a system call takes, its ending NUL left out.
-constexpr std::size_t kLongestName = PATH_MAX - 1;
 
 }  // namespace
 
@@ -35,7 +31,7 @@ std::optional<NameList::Entry> NameList::Next() {
         const std::size_t left = filled_ - begin_;
         const auto* found = static_cast<const char*>(std::memchr(from, end_, left));
         const std::size_t taken = found != nullptr ? static_cast<std::size_t>(found - from) : left;
-        if (!tooLong_ && name_.size() + taken <= kLongestName) {
+        if (!tooLong_ && name_.size() + taken <= kLongestPath) {
             name_.append(from, taken);
         } else {
             tooLong_ = true;
@@ -60,7 +56,7 @@ NameList::Entry NameList::Finished() {
     if (tooLong_) {
         entry.problem = kind + std::to_string(line_) +
                         ": longer than the longest name the system takes (" +
-                        std::to_string(kLongestName) + " bytes)";
+                        std::to_string(kLongestPath) + " bytes)";
     } else if (name_.find('\0') != std::string::npos) {
         entry.problem =
             kind + std::to_string(line_) +
@@ -97,20 +93,14 @@ bool NameList::Fill() {
         if (stop_) {
             return end(0);
         }
-        pollfd ready = {fd_, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, 200);
-        if (polled < 0 && errno != EINTR) {
-            return end(errno);
-        }
-        if (polled <= 0) {
+        int error = 0;
+        const std::int64_t got = ReadStreamWaiting(
+            fd_, {reinterpret_cast<std::uint8_t*>(piece_.get()), kPieceBytes}, 200, error);
+        if (got == kNothingYet) {
             continue;
         }
-        const ssize_t got = ::read(fd_, piece_.get(), kPieceBytes);
         if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
-            }
-            return end(errno);
+            return end(error);
         }
         if (got == 0) {
             return end(0);

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "TreeWalk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "QuotedName.h"
+#include "convert/platform/ErrorText.h"
+#include "convert/platform/FileStatus.h"
+#include "convert/platform/Folders.h"
+#include "convert/platform/PathSeparator.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +27,15 @@ struct TreeWalk::Level {
 
 namespace {
 
+void Join(std::string& path, std::string_view name) {
+    if (!path.empty() && LastSeparator(path) != path.size() - 1) {
+        path += '/';
+    }
+    path += name;
+}
+
 std::string Reason(std::string_view what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
+    return std::string(what) + ": " + ErrorText(error);
 }
 
 // Folders whose names begin with "." are hidden; the window's folder lists show none.
@@ -40,36 +43,15 @@ bool IsHiddenName(std::string_view name) {
     return name.front() == '.';
 }
 
-// The type of the entry `name` of the folder `fd`: readdir's, or asked for where it has none.
-unsigned char TypeOf(int fd, const char* name, unsigned char type) {
-    struct stat info {};
-    if (type != DT_UNKNOWN || ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return type;
-    }
-    return S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-}
-
-// Whether the link `name` in the folder `fd` leads to a folder, which a walk passes over.
-bool LeadsToFolder(int fd, const char* name) {
-    struct stat info {};
-    return ::fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A walk holds two descriptors for each level of the tree (the folder and its mirror):
-// the soft limit on them, often far below the hard one, would cap the depth.
-void RaiseDescriptorLimit() {
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
-    }
-}
-
-void Join(std::string& path, std::string_view name) {
-    if (!path.empty() && path.back() != '/') {
-        path += '/';
-    }
-    path += name;
+// Whether the link `name` in the folder `folder` (its path `path`) leads to a folder, which a
+// walk passes over.
+bool LeadsToFolder(const std::shared_ptr<const OpenFolder>& folder, const std::string& path,
+                   std::string_view name) {
+    std::string link = path;
+    Join(link, name);
+    FileStatus status;
+    return LookAt(FileAt(std::move(link), folder), true, status) == 0 &&
+           status.kind == FileKind::Folder;
 }
 
 }  // namespace
@@ -80,20 +62,20 @@ TreeWalk::TreeWalk(bool (*isSourceName)(std::string_view), std::optional<fs::pat
       outputRoot_(std::move(outputRoot)),
       outputRootHeld_(std::move(outputRootHeld)),
       makeFolders_(makeFolders) {
-    RaiseDescriptorLimit();
+    RaiseOpenFileLimit();
 }
 
 TreeWalk::~TreeWalk() = default;
 
 std::optional<BatchInput> TreeWalk::Start(const fs::path& path, bool last) {
     last_ = last;
-    path_ = path.native();
+    path_ = PathText(path);
     rootLength_ = path_.size();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return BatchInput{path, {}, {}, Reason("cannot read the folder", errno)};
+    std::shared_ptr<const OpenFolder> folder;
+    if (const int error = OpenFolderAt(path, FolderUse::List, folder); error != 0) {
+        return BatchInput{path, {}, {}, Reason("cannot read the folder", error)};
     }
-    return List(std::make_shared<const OpenFolder>(fd), 0);
+    return List(std::move(folder), 0);
 }
 
 std::optional<BatchInput> TreeWalk::Next() {
@@ -113,8 +95,7 @@ std::optional<BatchInput> TreeWalk::Next() {
         }
         if (level.nextFolder < level.folders.size()) {
             const std::string name = std::move(level.folders[level.nextFolder++]);
-            if (std::optional<BatchInput> failed =
-                    Enter(level.folder->Descriptor(), name, level.pathLength)) {
+            if (std::optional<BatchInput> failed = Enter(level.folder, name, level.pathLength)) {
                 return failed;
             }
             continue;
@@ -134,8 +115,8 @@ std::vector<FileId> TreeWalk::TakeClosedOutputFolders() {
 // Enters the sub-folder `name` of the folder `parent` (path_ up to `pathLength`) without
 // following a link: one that became a link or a file since it was listed is passed over,
 // as links to folders are.
-std::optional<BatchInput> TreeWalk::Enter(int parent, const std::string& name,
-                                          std::size_t pathLength) {
+std::optional<BatchInput> TreeWalk::Enter(std::shared_ptr<const OpenFolder> parent,
+                                          const std::string& name, std::size_t pathLength) {
     path_.resize(pathLength);
     Join(path_, name);
     const auto failure = [&](std::string reason) {
@@ -143,15 +124,16 @@ std::optional<BatchInput> TreeWalk::Enter(int parent, const std::string& name,
         path_.resize(pathLength);
         return failed;
     };
-    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP || errno == ENOTDIR) {
+    std::shared_ptr<const OpenFolder> folder;
+    if (const int error =
+            OpenFolderAt(FileAt(path_, std::move(parent)), FolderUse::ListNoLink, folder);
+        error != 0) {
+        if (error == kNotAFolder) {
             path_.resize(pathLength);
             return std::nullopt;
         }
-        return failure(Reason("cannot read the folder", errno));
+        return failure(Reason("cannot read the folder", error));
     }
-    auto folder = std::make_shared<const OpenFolder>(fd);
     for (const Level& outer : levels_) {
         if (outer.folder->Id() == folder->Id()) {
             return failure("the same folder as " + QuotedName(path_.substr(0, outer.pathLength)) +
@@ -169,44 +151,24 @@ std::optional<BatchInput> TreeWalk::Enter(int parent, const std::string& name,
 // on the walk; a failure line when it cannot be read.
 std::optional<BatchInput> TreeWalk::List(std::shared_ptr<const OpenFolder> folder,
                                          std::size_t nameStart) {
-    const int fd = folder->Descriptor();
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);  // the listing's own, closed with it
-    DIR* stream = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (stream == nullptr) {
-        const int error = errno;
-        if (copy >= 0) {
-            ::close(copy);
-        }
-        return BatchInput{path_, {}, {}, Reason("cannot read the folder", error)};
-    }
     Level level;
-    level.folder = std::move(folder);
     level.nameStart = std::min(nameStart, path_.size());
     level.pathLength = path_.size();
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        const unsigned char type = TypeOf(fd, entry->d_name, entry->d_type);
-        if (type == DT_DIR) {
-            if (!IsHiddenName(name)) {
-                level.folders.emplace_back(name);
+    const int error = ListFolder(*folder, path_, [&](const FolderEntry& entry) {
+        if (entry.kind == FileKind::Folder) {
+            if (!IsHiddenName(entry.name)) {
+                level.folders.push_back(entry.name);
             }
-        } else if (isSourceName_(name) && (type != DT_LNK || !LeadsToFolder(fd, entry->d_name))) {
-            level.files.emplace_back(name);  // a broken link among them fails when opened
+        } else if (isSourceName_(entry.name) &&
+                   (entry.kind != FileKind::Link || !LeadsToFolder(folder, path_, entry.name))) {
+            level.files.push_back(entry.name);  // a broken link among them fails when opened
         }
-    }
-    const int error = errno;
-    ::closedir(stream);
+        return true;
+    });
     if (error != 0) {
         return BatchInput{path_, {}, {}, Reason("cannot read the folder", error)};
     }
+    level.folder = std::move(folder);
     std::sort(level.files.begin(), level.files.end());
     std::sort(level.folders.begin(), level.folders.end());
     levels_.push_back(std::move(level));
@@ -246,7 +208,7 @@ const std::string* TreeWalk::MakeOutput(std::size_t index, std::vector<std::stri
         level.output = outputRootHeld_;
         level.outputToMake = !level.output && !makeFolders_;  // told before the batch
         if (!level.output && makeFolders_) {
-            level.outputProblem = "cannot open the folder " + QuotedName(outputRoot_->native());
+            level.outputProblem = "cannot open the folder " + QuotedName(PathText(*outputRoot_));
             return &level.outputProblem;
         }
         return nullptr;
@@ -257,25 +219,20 @@ const std::string* TreeWalk::MakeOutput(std::size_t index, std::vector<std::stri
     }
     const Level& parent = levels_[index - 1];
     const std::string name = path_.substr(level.nameStart, level.pathLength - level.nameStart);
-    const auto open = [&] {
-        const int fd = ::openat(parent.output->Descriptor(), name.c_str(),
-                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            level.output = std::make_shared<const OpenFolder>(fd);
-        }
-        return fd >= 0;
-    };
+    // The mirror as a name in its parent's mirror, for the *at calls.
+    const FileAt mirror(OutputPath(index), parent.output);
+    const auto open = [&] { return OpenFolderAt(mirror, FolderUse::HoldNoLink, level.output); };
     if (!makeFolders_) {
-        level.outputToMake = parent.outputToMake || !open();
+        level.outputToMake = parent.outputToMake || open() != 0;
         if (level.outputToMake) {
             made.push_back(OutputPath(index));
         }
         return nullptr;
     }
-    const int error = ::mkdirat(parent.output->Descriptor(), name.c_str(), 0777) == 0 ? 0 : errno;
-    if (!open()) {
+    const int error = MakeFolder(mirror);
+    if (const int opened = open(); opened != 0) {
         level.outputProblem = "cannot create the folder " + QuotedName(OutputPath(index)) + ": " +
-                              std::strerror(error != 0 ? error : errno);
+                              ErrorText(error != 0 ? error : opened);
         return &level.outputProblem;
     }
     if (error == 0) {
@@ -286,10 +243,10 @@ const std::string* TreeWalk::MakeOutput(std::size_t index, std::vector<std::stri
 
 std::string TreeWalk::OutputPath(std::size_t index) const {
     if (index == 0) {
-        return outputRoot_->native();
+        return PathText(*outputRoot_);
     }
     const std::size_t from = levels_[1].nameStart;
-    std::string path = outputRoot_->native();
+    std::string path = PathText(*outputRoot_);
     Join(path, std::string_view(path_).substr(from, levels_[index].pathLength - from));
     return path;
 }

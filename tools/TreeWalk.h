@@ -52,7 +52,8 @@ class TreeWalk {
   private:
     struct Level;
 
-    std::optional<BatchInput> Enter(int parent, const std::string& name, std::size_t pathLength);
+    std::optional<BatchInput> Enter(std::shared_ptr<const OpenFolder> parent,
+                                    const std::string& name, std::size_t pathLength);
     std::optional<BatchInput> List(std::shared_ptr<const OpenFolder> folder,
                                    std::size_t pathLength);
     BatchInput FileInput(const std::string& name);

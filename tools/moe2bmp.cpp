@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp: the window's conversion for scripts and machines without a display.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -18,6 +15,7 @@
 #include "convert/ConvertFile.h"
 #include "convert/MoeName.h"
 #include "convert/PngFile.h"
+#include "convert/platform/SourceFile.h"
 
 namespace {
 
@@ -131,14 +129,10 @@ ConvertResult ConvertStreamsToPng(const fs::path& source, const fs::path& destin
 
 // The header's size, read again for --json: the conversion itself reports none.
 std::optional<PictureSize> MoeSize(const fs::path& source) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+    SourceFile file;
     std::uint8_t bytes[kMoeHeaderBytes];
-    const bool read = ::pread(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
-    ::close(fd);
-    if (!read) {
+    int error = 0;
+    if (!file.Open(source).Ok() || file.ReadAt(bytes, 0, error) != sizeof bytes) {
         return std::nullopt;
     }
     const MoeHeader header = MoeHeader::Read(bytes);

@@ -36,7 +36,3 @@ class SourceFile {
     std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE (INVALID_HANDLE_VALUE is -1 too)
     std::uint64_t size_ = 0;
 };
-
-// Reads the next bytes the descriptor `fd` gives (standard input, a pipe) into `into`: how
-// many, 0 at its end, or -1 with the system's error in `error`; an interrupted read is retried.
-std::int64_t ReadStream(int fd, std::span<std::uint8_t> into, int& error);

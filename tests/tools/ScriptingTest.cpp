@@ -276,7 +276,10 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
         const Moe2BmpRun named = Run({"--info", name});
         const Moe2BmpRun streamed = Run({"--info", "-"}, StdinFrom(dir / name));
         EXPECT_EQ(streamed.status, named.status);
-        EXPECT_EQ(streamed.out, "-" + named.out.substr(std::string(name).size()));
+        // Built by appending: "-" + a temporary trips g++ 12's -Wrestrict in Release.
+        std::string expected = "-";
+        expected.append(named.out, std::string(name).size());
+        EXPECT_EQ(streamed.out, expected);
         EXPECT_EQ(streamed.err, "");
     }
 }

@@ -13,9 +13,14 @@ int LookAt(const FileAt& file, bool followLinks, FileStatus& status) {
         return errno;
     }
     status.id = {info.st_dev, info.st_ino};
+    status.links = info.st_nlink;
     status.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
                   : S_ISDIR(info.st_mode) ? FileKind::Folder
                   : S_ISLNK(info.st_mode) ? FileKind::Link
                                           : FileKind::Other;
     return 0;
+}
+
+bool IsMissing(int error) {
+    return error == ENOENT;
 }

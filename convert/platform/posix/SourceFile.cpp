@@ -72,16 +72,3 @@ std::uint64_t SourceFile::HoleFrom(std::uint64_t from) const {
     const off_t hole = ::lseek(static_cast<int>(handle_), static_cast<off_t>(from), SEEK_HOLE);
     return hole < 0 ? size_ : std::min(static_cast<std::uint64_t>(hole), size_);
 }
-
-std::int64_t ReadStream(int fd, std::span<std::uint8_t> into, int& error) {
-    for (;;) {
-        const ssize_t n = ::read(fd, into.data(), into.size());
-        if (n >= 0) {
-            return n;
-        }
-        if (errno != EINTR) {
-            error = errno;
-            return -1;
-        }
-    }
-}

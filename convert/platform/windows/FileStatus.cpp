@@ -29,9 +29,14 @@ int LookAt(const FileAt& file, bool followLinks, FileStatus& status) {
         return static_cast<int>(error);
     }
     status.id = FileIdOf(info);
+    status.links = info.nNumberOfLinks;
     status.kind = !disk                                                  ? FileKind::Other
                   : info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? FileKind::Link
                   : info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY     ? FileKind::Folder
                                                                          : FileKind::Regular;
     return 0;
+}
+
+bool IsMissing(int error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

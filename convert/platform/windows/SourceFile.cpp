@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "convert/platform/SourceFile.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -81,23 +80,4 @@ std::optional<std::uint64_t> SourceFile::DataFrom(std::uint64_t) const {
 
 std::uint64_t SourceFile::HoleFrom(std::uint64_t) const {
     return size_;
-}
-
-std::int64_t ReadStream(int fd, std::span<std::uint8_t> into, int& error) {
-    const auto stream = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    for (;;) {
-        DWORD n = 0;
-        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1 << 30));
-        if (ReadFile(stream, into.data(), wanted, &n, nullptr)) {
-            return n;
-        }
-        const DWORD failure = GetLastError();
-        if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) {
-            return 0;  // the writer has closed its end
-        }
-        if (failure != ERROR_OPERATION_ABORTED) {  // a console read that Ctrl+C broke off
-            error = static_cast<int>(failure);
-            return -1;
-        }
-    }
 }
