@@ -277,10 +277,10 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
         const Moe2BmpRun named = Run({"--info", name});
         const Moe2BmpRun streamed = Run({"--info", "-"}, StdinFrom(dir / name));
         EXPECT_EQ(streamed.status, named.status);
-        // Built by insert: GCC 12 warns falsely (-Wrestrict) of "-" + a temporary string.
-        std::string told = named.out.substr(std::string(name).size());
-        told.insert(told.begin(), '-');
-        EXPECT_EQ(streamed.out, told);
+        // Built by appending: "-" + a temporary trips g++ 12's -Wrestrict in Release.
+        std::string expected = "-";
+        expected.append(named.out, std::string(name).size());
+        EXPECT_EQ(streamed.out, expected);
         EXPECT_EQ(streamed.err, "");
     }
 }
