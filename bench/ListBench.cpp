@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QItemSelection>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <algorithm>
@@ -284,7 +284,7 @@ void RunStartBench(const fs::path& folder) {
         Fail("the window does not list the folder's files");
     }
     // Every other entry, as Ctrl+clicks leave it: one range each.
-    auto* list = qobject_cast<QListWidget*>(vcltest::WidgetOf(&files));
+    auto* list = qobject_cast<QAbstractItemView*>(vcltest::WidgetOf(&files));
     QItemSelection every;
     for (int row = 0; row < kRunEntries; row += 2) {
         const QModelIndex index = list->model()->index(row, 0);

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <algorithm>
@@ -131,7 +131,7 @@ TMainWindow& OpenWindow() {
         Fail("the window did not come up");
     }
     QTest::qWait(20);  // the drive boxes' first reports
-    qobject_cast<QListWidget*>(vcltest::WidgetOf(MainWindow->FileList))->selectAll();
+    qobject_cast<QAbstractItemView*>(vcltest::WidgetOf(MainWindow->FileList))->selectAll();
     if (MainWindow->FileList->Directory() != folder.string() ||
         MainWindow->FileList->SelCount() != kFiles) {
         Fail("the window does not list the bench's files");

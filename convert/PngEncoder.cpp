@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
+
+#include "convert/ScanLineDeflate.h"
 
 #include "convert/ThreadOwned.h"
 
@@ -58,6 +62,7 @@ class Palette {
 };
 
 // The picture's pixels as palette indices, one byte each, when it has at most 256 colours.
+// A row equal to the one above takes its indices: flat art repeats its rows.
 bool IndexPixels(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
                  Palette& palette, std::vector<std::uint8_t>& indices) {
     indices.resize(std::size_t{width} * height);
@@ -66,6 +71,11 @@ bool IndexPixels(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t 
     std::uint8_t* to = indices.data();
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* row = canvas.data() + y * kCanvasRowBytes;
+        if (y > 0 && std::memcmp(row, row - kCanvasRowBytes, kPixelBytes * width) == 0) {
+            std::memcpy(to, to - width, width);
+            to += width;
+            continue;
+        }
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t colour = PixelValue(row + x * kPixelBytes);
             if (colour != previous) {
@@ -94,17 +104,24 @@ void PackedRows(const std::vector<std::uint8_t>& indices, std::uint32_t width, s
             std::memcpy(line, from, width);
             continue;
         }
-        const unsigned perByte = 8 / bits;
+        // Shifted into place one by one: a division for each pixel's byte cost more than
+        // the compression.
+        std::uint8_t* to = line;
+        unsigned shift = 8;
         for (std::uint32_t x = 0; x < width; ++x) {
-            line[x / perByte] |=
-                static_cast<std::uint8_t>(from[x] << (8 - bits * (1 + x % perByte)));
+            shift -= bits;
+            *to |= static_cast<std::uint8_t>(from[x] << shift);
+            if (shift == 0) {
+                shift = 8;
+                ++to;
+            }
         }
     }
 }
 
 // The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red). A pixel
-// goes as one word read and one written, the written word's fourth byte overwritten by the
-// next pixel; byte by byte, this loop cost a fifth of the encoding.
+// goes as one word read, its bytes reversed and shifted, and one word written, whose fourth
+// byte the next pixel overwrites; byte by byte, this loop cost a fifth of the encoding.
 void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
              std::vector<std::uint8_t>& lines) {
     const std::size_t lineBytes = kPixelBytes * width;
@@ -115,12 +132,12 @@ void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t heig
         *to++ = 0;
         // The last pixel of a row goes byte by byte: its word would reach past the canvas.
         for (std::uint32_t x = 1; x < width; ++x, from += kPixelBytes, to += kPixelBytes) {
-            const std::uint32_t bgr =
-                from[0] | (from[1] << 8) | (from[2] << 16) | (std::uint32_t{from[3]} << 24);
-            const std::uint32_t rgb = ((bgr >> 16) & 0xFF) | (bgr & 0xFF00) | ((bgr & 0xFF) << 16);
-            for (int i = 0; i < 4; ++i) {
-                to[i] = static_cast<std::uint8_t>(rgb >> (8 * i));
-            }
+            std::uint32_t bgr;
+            std::memcpy(&bgr, from, 4);
+            const std::uint32_t rgb = std::endian::native == std::endian::little
+                                          ? __builtin_bswap32(bgr) >> 8
+                                          : __builtin_bswap32(bgr) << 8;
+            std::memcpy(to, &rgb, 4);
         }
         to[0] = from[2];
         to[1] = from[1];
@@ -157,18 +174,24 @@ libdeflate_compressor* Compressor(int level) {
     return compressor.get();
 }
 
-// Whether the first rows (a sixteenth, one at least) shrink by a tenth at the fastest level:
-// noise does not, and trying the whole of it would cost more than storing it.
-bool WorthCompressing(const std::vector<std::uint8_t>& lines, std::uint32_t height) {
-    libdeflate_compressor* fastest = Compressor(kFastest);
-    if (fastest == nullptr) {
-        return true;  // the caller finds the compressor missing too
-    }
-    const std::size_t sample = lines.size() / height * std::max<std::uint32_t>(1, height / 16);
-    std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(fastest, sample));
+// How the rows of a picture of more than 256 colours are compressed.
+enum class Compression { Stored, Fastest, ScanLines };
+
+// Chosen by the first rows (a sixteenth, one at least) compressed with DeflateScanLines:
+// noise, which does not shrink by a tenth, is stored, as trying the whole of it would cost
+// more than storing it; rows that shrink to less than an eighth are few long matches, where
+// DeflateScanLines is several times libdeflate's fastest level at a smaller size; rows of
+// many short matches (specks) go to libdeflate, whose match finder is faster per match.
+Compression ChooseCompression(const std::vector<std::uint8_t>& lines, std::uint32_t height,
+                              std::vector<std::uint8_t>& deflated) {
+    const std::size_t lineBytes = lines.size() / height;
+    const std::size_t sample = lineBytes * std::max<std::uint32_t>(1, height / 16);
     const std::size_t packed =
-        libdeflate_zlib_compress(fastest, lines.data(), sample, out.data(), out.size());
-    return packed < sample - sample / 10;
+        DeflateScanLines(std::span(lines.data(), sample), lineBytes, kPixelBytes, deflated);
+    if (packed >= sample - sample / 10) {
+        return Compression::Stored;
+    }
+    return packed < sample / 8 ? Compression::ScanLines : Compression::Fastest;
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -212,20 +235,36 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
         auto& [indices, lines, deflated] = *buffers;
         const bool paletted = IndexPixels(canvas, width, height, *palette, indices);
         unsigned bits = 8;
-        int level = kFastest;
+        Compression compression = Compression::Fastest;
         if (paletted) {
             while (bits > 1 && palette->Count() <= (std::size_t{1} << (bits / 2))) {
                 bits /= 2;
             }
             PackedRows(indices, width, height, bits, lines);
-            level = kPaletteLevel;
         } else {
             RgbRows(canvas, width, height, lines);
-            level = WorthCompressing(lines, height) ? kFastest : kStored;
+            compression = ChooseCompression(lines, height, deflated);
         }
-        libdeflate_compressor* compressor = Compressor(level);
-        if (compressor == nullptr) {
-            return {ConvertStatus::OutOfMemory};
+        std::size_t packed = 0;
+        if (compression == Compression::ScanLines) {
+            packed = DeflateScanLines(lines, lines.size() / height, kPixelBytes, deflated);
+        } else {
+            libdeflate_compressor* compressor =
+                Compressor(paletted                             ? kPaletteLevel
+                           : compression == Compression::Stored ? kStored
+                                                                : kFastest);
+            if (compressor == nullptr) {
+                return {ConvertStatus::OutOfMemory};
+            }
+            // The bound leaves room for any input, so the compressor never runs out of it.
+            // Compressed apart and copied: growing `png` by the bound would clear it all
+            // first, for every file, where a few kilobytes are used.
+            const std::size_t bound = libdeflate_zlib_compress_bound(compressor, lines.size());
+            if (deflated.size() < bound) {
+                deflated.resize(bound);
+            }
+            packed = libdeflate_zlib_compress(compressor, lines.data(), lines.size(),
+                                              deflated.data(), bound);
         }
 
         png.assign(kSignature, kSignature + sizeof kSignature);
@@ -253,15 +292,6 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
             }
             AddChunk(png, "PLTE", entries, 3 * palette->Count());
         }
-        // The bound leaves room for any input, so the compressor never runs out of it.
-        // Compressed apart and copied: growing `png` by the bound would clear it all first, for
-        // every file, where a few kilobytes are used.
-        const std::size_t bound = libdeflate_zlib_compress_bound(compressor, lines.size());
-        if (deflated.size() < bound) {
-            deflated.resize(bound);
-        }
-        const std::size_t packed = libdeflate_zlib_compress(compressor, lines.data(), lines.size(),
-                                                            deflated.data(), bound);
         png.resize(png.size() + 8);
         png.insert(png.end(), deflated.data(), deflated.data() + packed);
         CloseChunk(png, "IDAT", packed);

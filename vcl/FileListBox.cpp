@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vcl/FileListBox.h"
 
-#include <QListWidget>
+#include <QListView>
 
 #include "vcl/Drives.h"
 #include "vcl/Exception.h"
@@ -11,21 +11,23 @@
 #include "vcl/internal/Folders.h"
 #include "vcl/internal/InputEvents.h"
 #include "vcl/internal/ListItems.h"
-#include "vcl/internal/QtText.h"
+#include "vcl/internal/NameModel.h"
 #include "vcl/internal/Widgets.h"
 
 namespace {
-QListWidget* List(QWidget* widget) {
-    return static_cast<QListWidget*>(widget);
+QListView* List(QWidget* widget) {
+    return static_cast<QListView*>(widget);
 }
 }  // namespace
 
 TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
-    : TWinControl(Owner, new QListWidget(vcl::WidgetOf(Owner))),
+    : TWinControl(Owner, new QListView(vcl::WidgetOf(Owner))),
       mask_(mask),
       delegate_(new vcl::ItemDelegate(vcl::WidgetOf(this))),
+      names_(new vcl::NameModel(vcl::WidgetOf(this))),
       watch_(std::make_unique<QObject>()) {
-    QListWidget* list = List(vcl::WidgetOf(this));
+    QListView* list = List(vcl::WidgetOf(this));
+    list->setModel(names_);
     list->setItemDelegate(delegate_);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -38,17 +40,11 @@ TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
     const auto forget = [this] { selectionRead_ = false; };
     QObject* watch = watch_.get();
     QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, watch, forget);
-    const QAbstractItemModel* model = list->model();
-    QObject::connect(model, &QAbstractItemModel::modelReset, watch, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsMoved, watch, forget);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, forget);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, watch, forget);
+    QObject::connect(names_, &QAbstractItemModel::modelReset, watch, forget);
     vcl::ReportKeys(list, this, OnKeyDown);
     vcl::ReportDoubleClicks(list->viewport(), [this, list](int x, int y) {
-        if (QListWidgetItem* item = list->itemAt(x, y); item != nullptr) {
-            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        if (const QModelIndex index = list->indexAt(QPoint(x, y)); index.isValid()) {
+            list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
             vcl::Fire(OnDblClick, this);
         }
     });
@@ -96,22 +92,29 @@ void TFileListBox::SetItemHeight(int height) {
 }
 
 int TFileListBox::ItemCount() const {
-    return List(vcl::WidgetOf(this))->count();
+    return names_->Count();
 }
 
 std::string TFileListBox::Item(int index) const {
-    return index >= 0 && index < ItemCount() ? names_[static_cast<std::size_t>(index)]
-                                             : std::string();
+    return index >= 0 && index < ItemCount() ? names_->Name(index) : std::string();
 }
 
 bool TFileListBox::Selected(int index) const {
     return index >= 0 && index < ItemCount() && SelectedRows()[static_cast<std::size_t>(index)];
 }
 
+// As a list widget's item selects itself: in a single-selection list, the one selected.
 void TFileListBox::SetSelected(int index, bool selected) {
-    if (QListWidgetItem* item = List(vcl::WidgetOf(this))->item(index); item != nullptr) {
-        item->setSelected(selected);
+    if (index < 0 || index >= ItemCount()) {
+        return;
     }
+    QListView* list = List(vcl::WidgetOf(this));
+    const QItemSelectionModel::SelectionFlags select =
+        list->selectionMode() == QAbstractItemView::SingleSelection
+            ? QItemSelectionModel::ClearAndSelect
+            : QItemSelectionModel::Select;
+    list->selectionModel()->select(names_->index(index),
+                                   selected ? select : QItemSelectionModel::Deselect);
 }
 
 void TFileListBox::ClearSelection() {
@@ -119,7 +122,7 @@ void TFileListBox::ClearSelection() {
 }
 
 int TFileListBox::ItemIndex() const {
-    return List(vcl::WidgetOf(this))->currentRow();
+    return List(vcl::WidgetOf(this))->currentIndex().row();
 }
 
 int TFileListBox::SelCount() const {
@@ -147,13 +150,5 @@ const std::vector<bool>& TFileListBox::SelectedRows() const {
 void TFileListBox::Fill(const std::string& folder, std::vector<std::string> names) {
     directory_ = folder;
     vcl::RememberFolder(folder);
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string& name : names) {
-        texts.push_back(vcl::ToQString(name));
-    }
-    QListWidget* list = List(vcl::WidgetOf(this));
-    list->clear();
-    names_ = std::move(names);
-    list->addItems(texts);  // all rows in one insertion
+    names_->SetNames(std::move(names));
 }

@@ -12,7 +12,8 @@ class QObject;
 
 namespace vcl {
 class ItemDelegate;
-}
+class NameModel;
+}  // namespace vcl
 
 // The file picker: the plain files of one folder whose names match Mask, letter case ignored,
 // without folders and hidden files (names beginning with "."), sorted by name ignoring case.
@@ -75,7 +76,7 @@ class TFileListBox : public TWinControl {
     std::string mask_;
     bool multiSelect_ = false;
     vcl::ItemDelegate* delegate_;
-    std::vector<std::string> names_;  // the rows' names, as the file system gives them
+    vcl::NameModel* names_;  // the rows' names, as the file system gives them
     mutable std::vector<bool> selectedRows_;
     mutable int selCount_ = 0;
     mutable bool selectionRead_ = false;

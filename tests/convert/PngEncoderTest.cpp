@@ -83,6 +83,22 @@ TEST(EncodePng, ChoosesTheFormByTheColoursAndKeepsThePixels) {
     }
 }
 
+// Each kind of picture the compression is chosen by (long runs and an illustration: few long
+// matches; specks: many short ones; noise: none), with exactly its pixels.
+TEST(EncodePng, KeepsThePixelsWhateverTheCompression) {
+    const moetest::Texture textures[] = {moetest::Texture::Runs, moetest::Texture::Mixed,
+                                         moetest::Texture::Speckled, moetest::Texture::Noise};
+    std::mt19937 random(23);
+    for (const moetest::Texture texture : textures) {
+        SCOPED_TRACE(static_cast<int>(texture));
+        const moetest::Picture picture = moetest::MakePicture(640, 480, texture, random);
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(EncodePng(*InCanvas(picture), 640, 480, png).Ok());
+        EXPECT_EQ(png[25], 2);  // RGB
+        ExpectSamePixels(png, picture);
+    }
+}
+
 // Noise does not compress: it is stored, hardly larger than its pixels, and still exact.
 TEST(EncodePng, StoresWhatDoesNotCompress) {
     std::mt19937 random(22);

@@ -4,8 +4,9 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <cstdlib>
 #include <filesystem>
@@ -126,10 +127,10 @@ class LegibleNamesTest : public MainWindowTest {
     // characters, descenders, brackets and bars on the row's lowest line.
     void ExpectRowsWhole(const TControl& control, const std::vector<std::string>& texts,
                          int rowHeight) {
-        QListWidget* list = ListOf(control);
+        QListView* list = ListOf(control);
         ASSERT_NE(list, nullptr);
         list->clearSelection();
-        list->setCurrentItem(nullptr);
+        list->setCurrentIndex(QModelIndex());
         QCoreApplication::processEvents();  // the list lays its rows out from the event loop
         const QImage image = list->viewport()->grab().toImage();
         const QRgb background = list->palette().color(QPalette::Base).rgb();
@@ -137,9 +138,11 @@ class LegibleNamesTest : public MainWindowTest {
             SCOPED_TRACE(control.Name() + ": " + text);
             const int row = RowOf(control, text);
             ASSERT_GE(row, 0);
-            QRect cell = list->visualItemRect(list->item(row));
+            const QModelIndex index = list->model()->index(row, 0);
+            QRect cell = list->visualRect(index);
             EXPECT_EQ(cell.height(), rowHeight);
-            if (!list->item(row)->icon().isNull()) {  // the text only, right of the icon
+            // The text only, right of the icon.
+            if (!index.data(Qt::DecorationRole).value<QIcon>().isNull()) {
                 cell.setLeft(RightOfFirstBlot(image, cell, background));
             }
             const std::vector<int> ink = InkRows(image, cell, background);
@@ -156,12 +159,12 @@ TEST_F(LegibleNamesTest, FileRowsShowEveryGlyphWhole) {
     ExpectRowsWhole(*window->FileList, kNames, 12);
 
     // Underscores are seen: "a_b gjpy_Q.moe" is not drawn as "a b gjpy Q.moe".
-    QListWidget* list = ListOf(*window->FileList);
+    QListView* list = ListOf(*window->FileList);
     const QImage image = list->viewport()->grab().toImage();
     const QRgb background = list->palette().color(QPalette::Base).rgb();
     const auto inkOf = [&](const std::string& name) {
-        return InkCount(image, list->visualItemRect(list->item(RowOf(*window->FileList, name))),
-                        background);
+        const QModelIndex index = list->model()->index(RowOf(*window->FileList, name), 0);
+        return InkCount(image, list->visualRect(index), background);
     };
     EXPECT_GT(inkOf("a_b gjpy_Q.moe"), inkOf("a b gjpy Q.moe"));
     // The voiced marks are seen: "ダぱ" does not read "タは".

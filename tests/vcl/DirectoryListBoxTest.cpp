@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QIcon>
+#include <QListView>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -56,17 +57,20 @@ TEST_F(DirectoryListBoxTest, ShowsThePathFromTheRootThenTheSubFolders) {
 
     // The path's folders are open and indented a step a level; the current one is highlighted;
     // the sub-folders are closed, one step further in.
-    QListWidget* widget = vcltest::ListOf(*list);
-    const int rowHeight = widget->visualItemRect(widget->item(0)).height();
+    QListView* widget = vcltest::ListOf(*list);
+    const QAbstractItemModel* model = widget->model();
+    const int rowHeight = widget->visualRect(model->index(0, 0)).height();
     EXPECT_EQ(rowHeight, 16);
     std::vector<int> indents;
-    for (int row = 0; row < widget->count(); ++row) {
-        indents.push_back(widget->item(row)->data(Qt::UserRole + 1).toInt());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        indents.push_back(model->index(row, 0).data(Qt::UserRole + 1).toInt());
     }
     EXPECT_EQ(indents, (std::vector<int>{0, 1, 2, 3, 3, 3}));
-    EXPECT_EQ(widget->currentRow(), 2);
-    EXPECT_TRUE(widget->item(2)->isSelected());
-    const auto icon = [widget](int row) { return widget->item(row)->icon().pixmap(16).toImage(); };
+    EXPECT_EQ(widget->currentIndex().row(), 2);
+    EXPECT_TRUE(widget->selectionModel()->isSelected(model->index(2, 0)));
+    const auto icon = [model](int row) {
+        return model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    };
     EXPECT_FALSE(icon(0).isNull());
     EXPECT_EQ(icon(0), icon(2));
     EXPECT_NE(icon(2), icon(3));
@@ -78,7 +82,7 @@ TEST_F(DirectoryListBoxTest, DoubleClickOrEnterEntersASingleClickOnlyHighlights)
 
     ClickRow(*list, RowOf(*list, "sub2"));
     EXPECT_EQ(list->Directory(), drives.start);
-    EXPECT_EQ(vcltest::ListOf(*list)->currentRow(), RowOf(*list, "sub2"));
+    EXPECT_EQ(vcltest::ListOf(*list)->currentIndex().row(), RowOf(*list, "sub2"));
     EXPECT_TRUE(changes.empty());
 
     DoubleClickRow(*list, RowOf(*list, "sub2"));

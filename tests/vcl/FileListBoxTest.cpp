@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelection>
-#include <QListWidget>
+#include <QListView>
 #include <QString>
 #include <QTest>
 #include <algorithm>
@@ -75,7 +75,8 @@ TEST_F(FileListBoxTest, ListsMatchingPlainFilesSortedIgnoringCase) {
     EXPECT_EQ(list->Directory(), folder);
     EXPECT_EQ(Items(), (Names{"a.b.moe", "A.MOE", "a2.moe", "b.moe", "C.Moe", latin1, "link.moe",
                               "ready-only.moe"}));
-    EXPECT_EQ(vcltest::ListOf(*list)->visualItemRect(vcltest::ListOf(*list)->item(0)).height(), 12);
+    QListView* widget = vcltest::ListOf(*list);
+    EXPECT_EQ(widget->visualRect(widget->model()->index(0, 0)).height(), 12);
     EXPECT_EQ(list->Item(-1), "");
     EXPECT_EQ(list->Item(list->ItemCount()), "");
     EXPECT_FALSE(list->Selected(list->ItemCount()));
@@ -129,7 +130,7 @@ TEST_F(FileListBoxTest, SelectionOfAnyShapeIsReadAfterEachChange) {
     }
     list->SetDirectory(folder);
     ASSERT_EQ(list->ItemCount(), 9);
-    QListWidget* widget = vcltest::ListOf(*list);
+    QListView* widget = vcltest::ListOf(*list);
 
     ClickRow(*list, 0);
     for (int row = 2; row < 9; row += 2) {

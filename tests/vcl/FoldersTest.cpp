@@ -4,11 +4,15 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QString>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/TempDir.h"
 #include "support/TestDrives.h"
 #include "support/Widgets.h"
 #include "vcl/Application.h"
@@ -33,8 +37,50 @@ TEST(MatchesMask, AnswersAsFnmatchIgnoringCase) {
     }
 }
 
+// Names placed by their first 8 folded bytes, compared beyond them only where those are shared:
+// runs that share 8 and 16 bytes, differ in case or length just past them, and mix names of
+// ASCII alone with names that are folded, come out in QString's order ignoring case, then bytes.
+TEST(ReadFiles, SortsAsQStringIgnoringCaseThenBytes) {
+    const moetest::TempDir folder;
+    const char* heads[] = {"",
+                           "a",
+                           "A",
+                           "abcdefgh",
+                           "ABCDEFGH",
+                           "abcdefg",
+                           "abcdefgé",
+                           "abcdefgÉ",
+                           "abcdefghijklmnop",
+                           "abcdefghIJKLMNOP",
+                           "ß",
+                           "SS",
+                           "\u212A",
+                           "k",
+                           "_",
+                           "~"};
+    const char* tails[] = {"", "a", "A", "é", "É", "_", "1", "ijklmnopq", "IJKLMNOPq"};
+    const char* ends[] = {".moe", ".MOE", "x"};
+    std::vector<std::string> names;
+    for (const char* head : heads) {
+        for (const char* tail : tails) {
+            for (const char* end : ends) {
+                const std::string name = std::string(head) + tail + end;
+                if (name[0] != '.' && std::find(names.begin(), names.end(), name) == names.end()) {
+                    names.push_back(name);
+                    vcltest::Touch((folder / name).string());
+                }
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int order = QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    EXPECT_EQ(vcl::ReadFiles(folder.Path().string(), "*"), names);
+}
+
 int Rows(const TControl* list) {
-    return static_cast<QListWidget*>(vcltest::WidgetOf(list))->count();
+    return qobject_cast<QAbstractItemView*>(vcltest::WidgetOf(list))->model()->rowCount();
 }
 
 // The pickers of a form being built read their start folder once between them; once the event

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <memory>
 

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,8 +29,19 @@ namespace {
 
 enum class Kind { Folder, File, Other };
 
+// Eight bytes at a time: a big folder's names are each looked at more than once.
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text.data() + i, 8);
+        bits |= eight;
+    }
+    for (; i < text.size(); ++i) {
+        bits |= static_cast<unsigned char>(text[i]);
+    }
+    return (bits & 0x8080808080808080) == 0;
 }
 
 char Lower(char c) {
@@ -57,7 +70,7 @@ void AppendOrdered(std::string& key, char32_t value) {
 // A key whose byte order is the order of QString::compare ignoring case: that compares unit
 // by unit, each UTF-16 unit folded on its own and a low surrogate together with the high one
 // before it. Folding leaves ASCII as ASCII, only A-Z lowered.
-std::string FoldedKey(const std::string& name) {
+std::string FoldedKey(std::string_view name) {
     std::string key;
     key.reserve(name.size());
     if (IsAscii(name)) {
@@ -78,47 +91,149 @@ std::string FoldedKey(const std::string& name) {
     return key;
 }
 
-// 8 of the key's bytes from `from` as a number of the same order (keys hold no NUL).
-std::uint64_t BytesAt(const std::string& key, std::size_t from) {
+// A folder's names as they are read: one after another in one buffer, so that a big folder's
+// names cost no allocation each.
+class NameBuffer {
+  public:
+    void Add(std::string_view name) {
+        bytes_.append(name);
+        ends_.push_back(bytes_.size());
+    }
+    std::size_t Count() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(start, ends_[i] - start);
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+};
+
+// 8 of a folded key's bytes from `from` as a number of the same order (keys hold no NUL): of
+// `text` itself, or of `text` (ASCII alone) lowered.
+std::uint64_t BytesAt(std::string_view text, bool lower, std::size_t from) {
+    unsigned char part[8] = {};
+    const std::size_t count = from < text.size() ? std::min<std::size_t>(8, text.size() - from) : 0;
+    if (count == 8) {
+        std::memcpy(part, text.data() + from, 8);  // most names: one load, not a call
+    } else if (count > 0) {
+        std::memcpy(part, text.data() + from, count);
+    }
     std::uint64_t bytes = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        bytes = bytes << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    for (const unsigned char c : part) {
+        bytes = bytes << 8 | c;
+    }
+    if (lower) {
+        // All eight at once: each byte is below 0x80, so no sum carries into the next byte, and
+        // a byte's top bit ends up set where it lies in A-Z.
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        const std::uint64_t upper =
+            (bytes + kOnes * (0x80 - 'A')) & ~(bytes + kOnes * (0x80 - 'Z' - 1)) & kOnes * 0x80;
+        bytes |= upper >> 2;  // 0x80 >> 2 is the bit that lowers a letter
     }
     return bytes;
 }
 
-// The list control's alphabetical order: letter case ignored, then the bytes, so that names
-// differing only in case keep one order. Each name is folded once, not once per comparison,
-// and most comparisons end within the keys' first 16 bytes, kept beside the index.
-void SortNames(std::vector<std::string>& names) {
-    std::vector<std::string> keys;
-    keys.reserve(names.size());
-    struct Row {
-        std::uint64_t head, next;  // the key's bytes 0-7 and 8-15
-        std::size_t index;
-    };
-    std::vector<Row> rows;
-    rows.reserve(names.size());
-    for (const std::string& name : names) {
-        keys.push_back(FoldedKey(name));
-        rows.push_back({BytesAt(keys.back(), 0), BytesAt(keys.back(), 8), rows.size()});
-    }
-    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        if (a.head != b.head) {
-            return a.head < b.head;
-        }
-        if (a.next != b.next) {
-            return a.next < b.next;
-        }
-        const int order = keys[a.index].compare(keys[b.index]);
-        return order != 0 ? order < 0 : names[a.index] < names[b.index];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
+// A name's place in the order: 8 of its folded key's bytes, and where the name and (for a
+// name not ASCII alone) its key are.
+struct Row {
+    std::uint64_t bytes;
+    std::uint32_t index;
+    std::uint32_t key;  // in the keys, or kNoKey: the name lowered is its key
+};
+constexpr std::uint32_t kNoKey = UINT32_MAX;
+
+// Sorts `rows` by their bytes, stably: a pass for each byte, from the last, leaving out the
+// bytes that all rows share. No comparison of two rows, so no guess the processor gets wrong.
+void SortByBytes(std::vector<Row>& rows) {
+    std::array<std::array<std::size_t, 257>, 8> counts{};
     for (const Row& row : rows) {
-        sorted.push_back(std::move(names[row.index]));
+        for (int digit = 0; digit < 8; ++digit) {
+            ++counts[digit][(row.bytes >> (8 * digit) & 0xFF) + 1];
+        }
     }
-    names = std::move(sorted);
+    std::vector<Row> sorted(rows.size());
+    for (int digit = 0; digit < 8; ++digit) {
+        std::array<std::size_t, 257>& starts = counts[digit];
+        if (std::find(starts.begin(), starts.end(), rows.size()) != starts.end()) {
+            continue;  // one byte value for all
+        }
+        for (std::size_t value = 1; value < starts.size(); ++value) {
+            starts[value] += starts[value - 1];
+        }
+        for (const Row& row : rows) {
+            sorted[starts[row.bytes >> (8 * digit) & 0xFF]++] = row;
+        }
+        rows.swap(sorted);
+    }
+}
+
+// The list control's alphabetical order: letter case ignored, then the bytes, so that names
+// differing only in case keep one order. Each name is placed by its folded key's first 8
+// bytes, and only names that share them are compared, most of them within the next 8 bytes.
+// Names of ASCII alone (most) are lowered as they are read rather than folded into a key.
+std::vector<std::string> SortedNames(const NameBuffer& names) {
+    std::vector<std::string> keys;
+    std::vector<Row> rows;
+    rows.reserve(names.Count());
+    for (std::size_t i = 0; i < names.Count(); ++i) {
+        std::uint32_t key = kNoKey;
+        if (!IsAscii(names[i])) {
+            key = static_cast<std::uint32_t>(keys.size());
+            keys.push_back(FoldedKey(names[i]));
+        }
+        rows.push_back({0, static_cast<std::uint32_t>(i), key});
+    }
+    const auto keyOf = [&](const Row& row) {
+        return row.key == kNoKey ? names[row.index] : std::string_view(keys[row.key]);
+    };
+    const auto bytesAt = [&](const Row& row, std::size_t from) {
+        return BytesAt(keyOf(row), row.key == kNoKey, from);
+    };
+    for (Row& row : rows) {
+        row.bytes = bytesAt(row, 0);
+    }
+    SortByBytes(rows);
+    // The folded keys' bytes from 16 on.
+    const auto tailOrder = [&](const Row& a, const Row& b) {
+        const std::string_view x = keyOf(a);
+        const std::string_view y = keyOf(b);
+        for (std::size_t i = 16; i < x.size() && i < y.size(); ++i) {
+            const auto cx = static_cast<unsigned char>(a.key == kNoKey ? Lower(x[i]) : x[i]);
+            const auto cy = static_cast<unsigned char>(b.key == kNoKey ? Lower(y[i]) : y[i]);
+            if (cx != cy) {
+                return cx < cy ? -1 : 1;
+            }
+        }
+        return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    };
+    // Rows that share their first 8 bytes take the next 8 in their place.
+    for (auto run = rows.begin(); run != rows.end();) {
+        const auto end =
+            std::find_if(run, rows.end(), [&](const Row& row) { return row.bytes != run->bytes; });
+        if (end - run == 1) {
+            run = end;
+            continue;
+        }
+        for (auto row = run; row != end; ++row) {
+            row->bytes = bytesAt(*row, 8);
+        }
+        std::sort(run, end, [&](const Row& a, const Row& b) {
+            if (a.bytes != b.bytes) {
+                return a.bytes < b.bytes;
+            }
+            const int order = tailOrder(a, b);
+            return order != 0 ? order < 0 : names[a.index] < names[b.index];
+        });
+        run = end;
+    }
+    std::vector<std::string> sorted;
+    sorted.reserve(rows.size());
+    for (const Row& row : rows) {
+        sorted.emplace_back(names[row.index]);
+    }
+    return sorted;
 }
 
 // What a folder's entry is. The type comes with the entry; only links (which count as what
@@ -137,6 +252,25 @@ Kind KindOf(DIR* folder, const dirent& entry) {
 
 // "*" and "?" over ASCII text, letter case ignored: what fnmatch answers for it, byte by byte.
 bool AsciiMatches(std::string_view name, std::string_view mask) {
+    // Past the last "*", the mask takes the name's last characters one for one: they are
+    // compared first, where most names that fail do, and the rest is what the "*" ends.
+    if (const std::size_t star = mask.rfind('*'); star != std::string_view::npos) {
+        const std::string_view tail = mask.substr(star + 1);
+        if (tail.size() > name.size()) {
+            return false;
+        }
+        const std::string_view end = name.substr(name.size() - tail.size());
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            if (tail[i] != '?' && Lower(tail[i]) != Lower(end[i])) {
+                return false;
+            }
+        }
+        name.remove_suffix(tail.size());
+        mask = mask.substr(0, star + 1);
+        if (mask == "*") {
+            return true;
+        }
+    }
     std::size_t n = 0, m = 0;
     std::size_t starAt = std::string_view::npos,
                 resumeAt = 0;  // the last "*" and where it took up to
@@ -160,6 +294,26 @@ bool AsciiMatches(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
+// A mask that names are tested against one after another, as fnmatch with FNM_CASEFOLD judges
+// them. fnmatch folds the letter case through the locale's wide characters, which costs more
+// than reading the entry; for names and masks of ASCII alone, the common case, AsciiMatches
+// gives its answer.
+class MaskTest {
+  public:
+    explicit MaskTest(const std::string& mask)
+        : mask_(mask), plain_(IsAscii(mask) && mask.find_first_of("[\\") == std::string::npos) {}
+
+    // `name` is followed by a NUL.
+    bool operator()(std::string_view name) const {
+        return plain_ && IsAscii(name) ? AsciiMatches(name, mask_)
+                                       : ::fnmatch(mask_.c_str(), name.data(), FNM_CASEFOLD) == 0;
+    }
+
+  private:
+    const std::string& mask_;
+    bool plain_;
+};
+
 // One pass over the folder: its sub-folders when `subFolders`, its plain files when `files`,
 // only those that match `*mask` when a mask is given (tested before the entry's kind, which
 // may cost a stat).
@@ -169,7 +323,11 @@ std::optional<FolderListing> ReadListing(const std::string& folder, bool subFold
     if (!dir) {
         return std::nullopt;
     }
-    FolderListing listing;
+    std::optional<MaskTest> test;
+    if (mask != nullptr) {
+        test.emplace(*mask);
+    }
+    NameBuffer folderNames, fileNames;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -183,20 +341,18 @@ std::optional<FolderListing> ReadListing(const std::string& folder, bool subFold
         if (entry->d_name[0] == '.') {
             continue;
         }
-        const bool fileWanted = files && (mask == nullptr || MatchesMask(entry->d_name, *mask));
+        const bool fileWanted = files && (!test || (*test)(entry->d_name));
         if (!fileWanted && !subFolders) {
             continue;
         }
         const Kind kind = KindOf(dir.get(), *entry);
         if (kind == Kind::Folder && subFolders) {
-            listing.subFolders.emplace_back(entry->d_name);
+            folderNames.Add(entry->d_name);
         } else if (kind == Kind::File && fileWanted) {
-            listing.files.emplace_back(entry->d_name);
+            fileNames.Add(entry->d_name);
         }
     }
-    SortNames(listing.subFolders);
-    SortNames(listing.files);
-    return listing;
+    return FolderListing{SortedNames(folderNames), SortedNames(fileNames)};
 }
 
 }  // namespace
@@ -239,22 +395,16 @@ const FolderListing* StartListing() {
     return read->second ? &*read->second : nullptr;
 }
 
-// fnmatch folds the letter case through the locale's wide characters, which costs more than
-// reading the entry; for names and masks of ASCII alone, the common case, AsciiMatches gives
-// its answer.
 bool MatchesMask(const char* name, const std::string& mask) {
-    const std::string_view text(name);
-    if (IsAscii(text) && IsAscii(mask) && mask.find_first_of("[\\") == std::string::npos) {
-        return AsciiMatches(text, mask);
-    }
-    return ::fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
+    return MaskTest(mask)(name);
 }
 
 std::vector<std::string> Matching(const std::vector<std::string>& names, const std::string& mask) {
+    const MaskTest test(mask);
     std::vector<std::string> matching;
     matching.reserve(names.size());
     for (const std::string& name : names) {
-        if (MatchesMask(name.c_str(), mask)) {
+        if (test(name)) {
             matching.push_back(name);
         }
     }

@@ -13,8 +13,8 @@
 
 namespace vcltest {
 
-QListWidget* ListOf(const TControl& control) {
-    auto* list = qobject_cast<QListWidget*>(WidgetOf(&control));
+QListView* ListOf(const TControl& control) {
+    auto* list = qobject_cast<QListView*>(WidgetOf(&control));
     EXPECT_NE(list, nullptr) << control.Name() << " is not a list";
     return list;
 }
@@ -31,24 +31,25 @@ int RowOf(const TControl& list, const std::string& text) {
 
 namespace {
 // The middle of the row's visible part: a long row reaches beyond the list's right edge.
-QPoint RowCentre(QListWidget* list, int row) {
-    if (list->item(row) == nullptr) {
+QPoint RowCentre(QListView* list, int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    if (!index.isValid()) {
         ADD_FAILURE() << "no row " << row;
         return {};
     }
-    list->scrollToItem(list->item(row));
-    const QRect rect = list->visualItemRect(list->item(row)) & list->viewport()->rect();
+    list->scrollTo(index);
+    const QRect rect = list->visualRect(index) & list->viewport()->rect();
     return rect.center();
 }
 }  // namespace
 
 void ClickRow(const TControl& list, int row, Qt::KeyboardModifiers modifiers) {
-    QListWidget* widget = ListOf(list);
+    QListView* widget = ListOf(list);
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, modifiers, RowCentre(widget, row));
 }
 
 void DoubleClickRow(const TControl& list, int row) {
-    QListWidget* widget = ListOf(list);
+    QListView* widget = ListOf(list);
     const QPoint at = RowCentre(widget, row);
     // A double-click as the window system delivers one: a click, then a press that is a
     // double-click, then the release.
@@ -76,9 +77,9 @@ void PickDrive(const TDriveComboBox& box, const std::string& root) {
 
 std::vector<std::string> RowTexts(const TControl& list) {
     std::vector<std::string> texts;
-    QListWidget* widget = ListOf(list);
-    for (int row = 0; row < widget->count(); ++row) {
-        texts.push_back(widget->item(row)->text().toStdString());
+    const QAbstractItemModel* model = ListOf(list)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts.push_back(model->index(row, 0).data().toString().toStdString());
     }
     return texts;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QList>
-#include <QListWidget>
+#include <QListView>
 #include <QUrl>
 #include <string>
 
@@ -13,7 +13,7 @@
 // The user's hands on the pickers: real mouse and key events sent to their widgets.
 namespace vcltest {
 
-QListWidget* ListOf(const TControl& control);
+QListView* ListOf(const TControl& control);
 
 // The row whose shown text is `text`, or -1.
 int RowOf(const TControl& list, const std::string& text);

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "convert/ScanLineDeflate.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The stream inflated by zlib (through Qt), which shares no code with the compressor and
+// refuses a Huffman code that is over-full or incomplete.
+Bytes Inflated(const Bytes& zlib, std::size_t size) {
+    QByteArray framed(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        framed[i] = static_cast<char>(size >> (24 - 8 * i));
+    }
+    framed.append(reinterpret_cast<const char*>(zlib.data()), static_cast<qsizetype>(zlib.size()));
+    const QByteArray inflated = qUncompress(framed);
+    return Bytes(inflated.begin(), inflated.end());
+}
+
+// Scan lines of `lineBytes` (a filter byte of 0 first) with each pixel's bytes from `pixel`.
+template <typename Pixel>
+Bytes Lines(std::size_t lineBytes, std::size_t lines, Pixel pixel) {
+    Bytes bytes(lineBytes * lines);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = i % lineBytes == 0 ? 0 : pixel(i);
+    }
+    return bytes;
+}
+
+// Every kind of repetition the compressor looks for, and what it must leave alone, comes
+// back exactly; the stream's end (the checksum) is in place.
+TEST(DeflateScanLines, InflatesToTheSameBytes) {
+    std::mt19937 random(25);
+    // Letters of very unequal frequencies: an unlimited Huffman code of them would be deeper
+    // than deflate's 15 bits.
+    std::vector<std::uint8_t> skewed;
+    for (int letter = 0, count = 1, before = 1; letter < 26; ++letter) {
+        skewed.insert(skewed.end(), static_cast<std::size_t>(count),
+                      static_cast<std::uint8_t>(letter));
+        const int next = count + before;
+        before = count;
+        count = next;
+    }
+    const Bytes block = Lines(1921, 20, [&](std::size_t) { return random() & 0xFF; });
+    struct Case {
+        const char* what;
+        std::size_t lineBytes;
+        Bytes lines;
+    };
+    const Case cases[] = {
+        {"one byte", 1, Bytes{0}},
+        {"fewer bytes than a word", 4, Bytes{0, 1, 2, 3, 0, 1, 2}},
+        {"runs longer than a match", 1921,
+         Lines(1921, 480, [](std::size_t i) { return static_cast<std::uint8_t>(i / 3000 * 7); })},
+        {"rows like the row above", 301,
+         Lines(301, 200, [&](std::size_t i) { return static_cast<std::uint8_t>((i % 301) * 5); })},
+        {"noise, many blocks", 1921,
+         Lines(1921, 480, [&](std::size_t) { return random() & 0xFF; })},
+        {"a repeat farther back than the window", 1921,
+         [&] {
+             Bytes twice = block;
+             twice.insert(twice.end(), block.begin(), block.end());
+             return twice;
+         }()},
+        {"letters of very unequal frequencies", 1000,
+         Lines(1000, 1000, [&](std::size_t) { return skewed[random() % skewed.size()]; })},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Bytes zlib;
+        const std::size_t size = DeflateScanLines(test.lines, test.lineBytes, 3, zlib);
+        ASSERT_LE(size, zlib.size());
+        zlib.resize(size);
+        EXPECT_TRUE(Inflated(zlib, test.lines.size()) == test.lines);
+    }
+}
+
+// The buffer is kept from call to call: a short stream after a long one is still exactly its
+// own bytes, whatever the longer one left behind it.
+TEST(DeflateScanLines, ReturnsTheLengthOfAStreamInAKeptBuffer) {
+    const Bytes runs =
+        Lines(1921, 480, [](std::size_t i) { return static_cast<std::uint8_t>(i / 500); });
+    const Bytes small =
+        Lines(13, 3, [](std::size_t i) { return static_cast<std::uint8_t>(i * 31); });
+    Bytes zlib;
+    DeflateScanLines(runs, 1921, 3, zlib);
+    const std::size_t size = DeflateScanLines(small, 13, 3, zlib);
+    EXPECT_TRUE(Inflated(Bytes(zlib.begin(), zlib.begin() + static_cast<std::ptrdiff_t>(size)),
+                         small.size()) == small);
+}
+
+}  // namespace
