@@ -10,11 +10,9 @@
 #include "convert/platform/Arguments.h"
 #include "convert/platform/StandardDescriptors.h"
 #include "convert/platform/Streams.h"
-#include "convert/platform/ThreadExit.h"
 
 int RunFrontEnd(int argc, char** argv, const char* program, const char* usage, const char* help,
                 const char* version, int (*run)(const BatchOptions& options)) {
-    PrepareThreadExit();
     if (!EnsureStandardDescriptors()) {
         return kSomeNotWritten;
     }

@@ -1,4 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "convert/platform/ThreadExit.h"
-
-void PrepareThreadExit() {}
