@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ChildDrives.h"
 #include "HeldFile.h"
 #include "MainWindowTest.h"
 #include "convert/platform/TerminationSignals.h"
@@ -258,8 +259,10 @@ TEST_F(PreviewTest, WithoutAThreadTheFileIsReadAllTheSame) {
 // thread is free to take the signal.
 TEST_F(PreviewTest, SigtermDuringAReadingEndsTheProgram) {
     HeldReading held;
+    const ChildDrives child;
     EXPECT_EXIT(
         {
+            ChildDrives::Report(drives);
             ::alarm(20);  // a process that kept waiting fails rather than hangs
             OnTerminationSignal([&] { window->ExitButtonClick(nullptr); });
             CatchTerminationSignals(TerminationSignalHandler);

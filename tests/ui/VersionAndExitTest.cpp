@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildDrives.h"
 #include "MainWindowTest.h"
 #include "support/MessageBoxes.h"
 #include "support/Widgets.h"
@@ -39,8 +40,10 @@ TEST_F(VersionAndExitTest, TheVersionBoxShowsThreeLinesAndNoIcon) {
 
 // The process ends from inside the handler, with exit code 0, also with a run flagged active.
 TEST_F(VersionAndExitTest, TheExitButtonEndsTheProcessAtOnceWithCodeZero) {
+    const ChildDrives child;
     EXPECT_EXIT(
         {
+            ChildDrives::Report(drives);
             window->ConvFlag = true;
             QTest::mouseClick(vcltest::WidgetOf(window->ExitButton), Qt::LeftButton);
             std::_Exit(1);  // not reached when the handler ended the process
