@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <new>
 
+#include "convert/ThreadOwned.h"
 #include "convert/platform/SourceFile.h"
 #include "convert/platform/Streams.h"
 
@@ -112,8 +111,8 @@ ConvertResult SurveyMoeStream(int fd, MoeSurvey& survey) noexcept {
 
 ConvertResult ReadMoeFileForThread(const FileAt& source, DecodeCanvas*& canvas, MoeHeader& header,
                                    const std::atomic<bool>* abandon) noexcept {
-    thread_local std::unique_ptr<DecodeCanvas> own(new (std::nothrow) DecodeCanvas);
-    canvas = own.get();
+    static ThreadOwned<DecodeCanvas> own;
+    canvas = own.Get();
     if (canvas == nullptr) {
         return Failed(ConvertStatus::OutOfMemory);
     }

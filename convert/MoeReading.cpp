@@ -2,18 +2,19 @@
 #include "MoeReading.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <new>
+
+#include "convert/ThreadOwned.h"
 
 namespace {
 
 // The reading buffer of this thread, kept from file to file.
 std::uint8_t* ThreadPiece() {
-    thread_local std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow)
-                                                           std::uint8_t[kMoePieceBytes]);
-    return piece.get();
+    static ThreadOwned<std::array<std::uint8_t, kMoePieceBytes>> owned;
+    auto* piece = owned.Get();
+    return piece == nullptr ? nullptr : piece->data();
 }
 
 constexpr ConvertResult Failed(ConvertStatus status, int error = 0) {

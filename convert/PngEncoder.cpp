@@ -13,6 +13,8 @@
 
 #include "convert/ScanLineDeflate.h"
 
+#include "convert/ThreadOwned.h"
+
 namespace {
 
 constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -143,18 +145,29 @@ void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t heig
     }
 }
 
+// What EncodePng keeps from file to file: the palette indices, the scan lines, the
+// compressed lines.
+struct Buffers {
+    std::vector<std::uint8_t> indices, lines, deflated;
+};
+
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const {
         libdeflate_free_compressor(compressor);
     }
 };
 
-// The calling thread's compressor of each level, kept from file to file.
+// The calling thread's compressor of each level, kept from file to file; null when it
+// cannot be had.
 libdeflate_compressor* Compressor(int level) {
-    thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorDeleter>,
-                            kPaletteLevel + 1>
-        compressors;
-    auto& compressor = compressors[static_cast<std::size_t>(level)];
+    static ThreadOwned<
+        std::array<std::unique_ptr<libdeflate_compressor, CompressorDeleter>, kPaletteLevel + 1>>
+        owned;
+    auto* compressors = owned.Get();
+    if (compressors == nullptr) {
+        return nullptr;
+    }
+    auto& compressor = (*compressors)[static_cast<std::size_t>(level)];
     if (!compressor) {
         compressor.reset(libdeflate_alloc_compressor(level));
     }
@@ -214,7 +227,12 @@ ConvertResult EncodePng(const DecodeCanvas& canvas, std::uint32_t width, std::ui
         auto palette = std::make_unique<Palette>();
         // The calling thread's buffers, kept from file to file: taking and faulting in a few
         // megabytes anew costs as much as compressing a picture.
-        thread_local std::vector<std::uint8_t> indices, lines, deflated;
+        static ThreadOwned<Buffers> owned;
+        Buffers* buffers = owned.Get();
+        if (buffers == nullptr) {
+            return {ConvertStatus::OutOfMemory};
+        }
+        auto& [indices, lines, deflated] = *buffers;
         const bool paletted = IndexPixels(canvas, width, height, *palette, indices);
         unsigned bits = 8;
         Compression compression = Compression::Fastest;

@@ -7,6 +7,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#include "convert/ThreadOwned.h"
 
 namespace {
 
@@ -430,7 +433,12 @@ void WriteBlock(BitWriter& bits, const std::uint32_t* tokens, std::size_t count,
 
 std::size_t DeflateScanLines(std::span<const std::uint8_t> lines, std::size_t lineBytes,
                              std::size_t pixelBytes, std::vector<std::uint8_t>& zlib) {
-    thread_local std::vector<std::uint32_t> tokens;
+    static ThreadOwned<std::vector<std::uint32_t>> owned;  // kept from file to file
+    std::vector<std::uint32_t>* kept = owned.Get();
+    if (kept == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::uint32_t>& tokens = *kept;
     const std::size_t count = Tokenize(lines, lineBytes, pixelBytes, tokens);
     // A literal takes at most 15 bits and a match at most 48 for at least 3 bytes: two bytes
     // a byte at most, and a block's header takes fewer than 600.

@@ -100,7 +100,10 @@ std::string LongOptionProblem(std::string_view arg) {
 
 // What getopt_long found wrong with the word it stopped at.
 UsageError GetoptProblem(int found, std::string_view given) {
-    if (found == ':') {
+    // BSD's getopt_long (MinGW's) gives ':' for "--name=value" of an option that takes no
+    // value too, where glibc's gives '?'.
+    const bool valueGiven = given.starts_with("--") && given.find('=') != given.npos;
+    if (found == ':' && !valueGiven) {
         const std::string name = given.starts_with("--")
                                      ? LongName(optopt)
                                      : std::string("-") + static_cast<char>(optopt);

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "BatchCommand.h"
@@ -51,7 +50,7 @@ std::string Failure(const std::string& source, const std::string& reason, bool j
 // A FILE of "-" is standard input, as for a conversion.
 ConvertResult Survey(const BatchInput& input, MoeSurvey& survey) {
     if (input.known && input.source.path == "-") {
-        return SurveyMoeStream(/* standard input */ 0, survey);
+        return SurveyMoeStream(0, survey);
     }
     return SurveyMoeFile(input.source.path, survey);
 }

@@ -82,7 +82,7 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setIconSize(QSize(16, 16));
-    const vcl::FolderListing* start = vcl::StartListing();
+    const auto start = vcl::StartListing();
     Fill(vcl::StartFolder(), start != nullptr ? start->subFolders : std::vector<std::string>{});
 }
 

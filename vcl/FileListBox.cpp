@@ -48,9 +48,14 @@ TFileListBox::TFileListBox(TForm* Owner, const std::string& mask)
             vcl::Fire(OnDblClick, this);
         }
     });
-    const vcl::FolderListing* start = vcl::StartListing();
-    Fill(vcl::StartFolder(),
-         start != nullptr ? vcl::Matching(start->files, mask_) : std::vector<std::string>{});
+    // The start folder's files are shared with its reading, not copied.
+    if (const auto start = vcl::StartListing(); start != nullptr) {
+        Fill(vcl::StartFolder(),
+             std::shared_ptr<const std::vector<std::string>>(start, &start->files),
+             vcl::Matching(start->files, mask_));
+    } else {
+        Fill(vcl::StartFolder(), std::make_shared<const std::vector<std::string>>());
+    }
 }
 
 TFileListBox::~TFileListBox() = default;
@@ -64,7 +69,7 @@ void TFileListBox::SetDirectory(const std::string& folder) {
     if (!names) {
         throw Exception(vcl::CannotEnter(target));
     }
-    Fill(target, std::move(*names));
+    Fill(target, std::make_shared<const std::vector<std::string>>(std::move(*names)));
 }
 
 void TFileListBox::SetDrive(const std::string& root) {
@@ -147,8 +152,10 @@ const std::vector<bool>& TFileListBox::SelectedRows() const {
     return selectedRows_;
 }
 
-void TFileListBox::Fill(const std::string& folder, std::vector<std::string> names) {
+void TFileListBox::Fill(const std::string& folder,
+                        std::shared_ptr<const std::vector<std::string>> names,
+                        std::optional<std::vector<std::uint32_t>> rows) {
     directory_ = folder;
     vcl::RememberFolder(folder);
-    names_->SetNames(std::move(names));
+    names_->SetNames(std::move(names), std::move(rows));
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +69,10 @@ class TFileListBox : public TWinControl {
     TKeyEvent OnKeyDown;
 
   private:
-    // Makes `folder` the one listed, with `names` (sorted) as its entries.
-    void Fill(const std::string& folder, std::vector<std::string> names);
+    // Makes `folder` the one listed, with the names at `rows` (places in `names`, sorted) as
+    // its entries, or all of them.
+    void Fill(const std::string& folder, std::shared_ptr<const std::vector<std::string>> names,
+              std::optional<std::vector<std::uint32_t>> rows = std::nullopt);
     // The selection by row, read from the list once after each change of it.
     const std::vector<bool>& SelectedRows() const;
 

@@ -64,10 +64,14 @@ TEST(DeflateScanLines, InflatesToTheSameBytes) {
          Lines(301, 200, [&](std::size_t i) { return static_cast<std::uint8_t>((i % 301) * 5); })},
         {"noise, many blocks", 1921,
          Lines(1921, 480, [&](std::size_t) { return random() & 0xFF; })},
+        // The block appended twice to an empty vector: inserting it into a copy of itself
+        // trips g++ 12's -Warray-bounds in Release.
         {"a repeat farther back than the window", 1921,
          [&] {
-             Bytes twice = block;
-             twice.insert(twice.end(), block.begin(), block.end());
+             Bytes twice;
+             for (int copy = 0; copy < 2; ++copy) {
+                 twice.insert(twice.end(), block.begin(), block.end());
+             }
              return twice;
          }()},
         {"letters of very unequal frequencies", 1000,

@@ -2,7 +2,10 @@
 #include "convert/platform/TerminationSignals.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <atomic>
 #include <initializer_list>
@@ -10,6 +13,7 @@
 
 namespace {
 
+#ifndef _WIN32
 std::atomic<int> caught = 0;
 
 extern "C" void Catch(int signal) {
@@ -21,10 +25,15 @@ struct sigaction Disposition(int signal) {
     ::sigaction(signal, nullptr, &action);
     return action;
 }
+#endif
 
 // The three signals reach the handler, their calls restarted; one ignored at the start (as
 // nohup leaves SIGHUP) stays ignored.
 TEST(CatchTerminationSignals, CatchesTheThreeButLeavesAnIgnoredOneIgnored) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX signal dispositions; Windows has a console control handler, which wine, "
+                    "with no console here, cannot be sent an event for";
+#else
     std::map<int, struct sigaction> before;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         before[signal] = Disposition(signal);
@@ -41,6 +50,7 @@ TEST(CatchTerminationSignals, CatchesTheThreeButLeavesAnIgnoredOneIgnored) {
     for (const auto& [signal, action] : before) {
         ::sigaction(signal, &action, nullptr);
     }
+#endif
 }
 
 }  // namespace

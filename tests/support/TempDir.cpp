@@ -40,10 +40,15 @@ std::vector<std::string> TempDir::Names() const {
 std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(PathText(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string RelativeText(const std::filesystem::path& path, const std::filesystem::path& base) {
+    const std::u8string text = std::filesystem::relative(path, base).generic_u8string();
+    return std::string(text.begin(), text.end());
 }
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MoeEncoder.h"
+#include "convert/FileAt.h"
 
 namespace moetest {
 
@@ -19,7 +20,10 @@ class TempDir {
     ~TempDir();
 
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // `name` in UTF-8, as the program holds names.
+    std::filesystem::path operator/(const std::string& name) const {
+        return path_ / PathFromText(name);
+    }
     // The names in the folder, sorted.
     std::vector<std::string> Names() const;
 
@@ -27,8 +31,11 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// The names in `folder`, sorted.
+// The names in `folder`, sorted, in UTF-8.
 std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
+// `path` from `base` in UTF-8 with '/' between its parts, as the program shows it.
+std::string RelativeText(const std::filesystem::path& path, const std::filesystem::path& base);
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadBytes(const std::filesystem::path& path);

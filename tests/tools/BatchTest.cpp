@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include "convert/ConvertFile.h"
 #include "support/Cat.h"
 #include "support/MoeEncoder.h"
+#include "support/SystemErrors.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,7 +26,7 @@ using Args = std::vector<std::string>;
 std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(PathText(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -80,7 +84,7 @@ TEST_F(BatchTest, WritesEachFileBesideItsSourceAsTheWindowDoes) {
     std::map<std::string, Bytes> found;
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
         if (entry.is_regular_file()) {
-            found[fs::relative(entry.path(), dir.Path()).string()] = ReadBytes(entry.path());
+            found[RelativeText(entry.path(), dir.Path())] = ReadBytes(entry.path());
         }
     }
     EXPECT_TRUE(found == expected) << ::testing::PrintToString(dir.Names());
@@ -98,12 +102,12 @@ TEST_F(BatchTest, EachFailureGetsOneLineInCommandLineOrder) {
     const Bytes good1 = Converted("good1.moe");
     const Bytes good2 = Converted("good2.moe");
     const std::pair<std::string, ConvertResult> failures[] = {
-        {"missing.moe", {ConvertStatus::SourceNotOpened, ENOENT}},
+        {"missing.moe", {ConvertStatus::SourceNotOpened, kNoSuchFile}},
         {"empty.moe", {ConvertStatus::SourceEmpty}},
         {"short.moe", {ConvertStatus::SourceTooShort}},
         {"wide.moe", {ConvertStatus::NotAPicture}},
         {"zero.moe", {ConvertStatus::NotAPicture}},
-        {"blocked.moe", {ConvertStatus::OutputNotCreated, EISDIR}},
+        {"blocked.moe", {ConvertStatus::OutputNotCreated, kIsAFolder}},
     };
     std::string lines;
     for (const auto& [name, result] : failures) {
@@ -176,7 +180,9 @@ TEST_F(BatchTest, TheLaterFileWinsWhateverTheSpellingAndAFailureKeepsTheEarlierF
     WritePicture("d/q.1.moe");
     WriteBytes(dir / "d/q.2.moe", {});
     fs::create_directories(dir / "d/sub");
-    fs::create_directory_symlink("d", dir / "link");
+    if (std::error_code error; fs::create_directory_symlink("d", dir / "link", error), error) {
+        GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    }
 
     // Without -o each output lands in its file's own folder, however that is written.
     Moe2BmpRun run = Run({"-j", "8", "d/r.1.moe", "link/sub/../r.2.moe", "d/q.1.moe", "d/q.2.moe"});
@@ -250,6 +256,9 @@ TEST_F(BatchTest, ManyInputsAreLookedAtAsAFewAre) {
 }
 
 TEST_F(BatchTest, ThreadsThatCannotStartLeaveTheOutcomeAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the child's stack limit is set with setrlimit, which Windows has not";
+#else
     // Every new thread would need a stack larger than the address space.
     const auto noThreads = [] {
         const rlimit huge = {rlim_t{1} << 50, RLIM_INFINITY};
@@ -266,6 +275,7 @@ TEST_F(BatchTest, ThreadsThatCannotStartLeaveTheOutcomeAlone) {
     for (int k = 0; k < 20; ++k) {
         EXPECT_TRUE(ReadBytes(dir / Cat("f", k, ".bmp")) == Converted(Cat("f", k, ".moe")));
     }
+#endif
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <regex>
 
 #include "RunMoe2Bmp.h"
+#include "convert/platform/ErrorText.h"
 #include "support/MoeEncoder.h"
+#include "support/SystemErrors.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -38,11 +40,11 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
         {{"a.moe", "--bogus"}, "unknown option '--bogus'"},
         {{"a.moe", "-o"}, "option -o needs a value"},
         {{"a.moe", "-j"}, "option -j needs a value"},
-        {{"-o", "missing", "a.moe"}, "-o missing: No such file or directory"},
-        {{"-o", "", "a.moe"}, "-o : No such file or directory"},
-        {{"-o", "plain", "a.moe"}, "-o plain: Not a directory"},
-        {{"-o", "a.moe/x", "a.moe"}, "-o a.moe/x: Not a directory"},
-        {{"-o", "bad\nname", "a.moe"}, "-o $'bad\\nname': No such file or directory"},
+        {{"-o", "missing", "a.moe"}, "-o missing: " + ErrorText(kNoSuchFile)},
+        {{"-o", "", "a.moe"}, "-o : " + ErrorText(kNoSuchFolder)},
+        {{"-o", "plain", "a.moe"}, "-o plain: " + ErrorText(kNotAFolder)},
+        {{"-o", "a.moe/x", "a.moe"}, "-o a.moe/x: " + ErrorText(kFileOnTheWay)},
+        {{"-o", "bad\nname", "a.moe"}, "-o $'bad\\nname': " + ErrorText(kBadName)},
         {{"-j", "0", "a.moe"}, "-j needs a whole number of threads from 1 up, not '0'"},
         {{"-j", "two", "a.moe"}, "-j needs a whole number of threads from 1 up, not 'two'"},
         {{"-j", "-1", "a.moe"}, "-j needs a whole number of threads from 1 up, not '-1'"},
@@ -64,8 +66,8 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndConvertNothing) {
         {{"-q", "--verbose", "a.moe"}, "-q and --verbose cannot be used together"},
         {{"a.moe", "sub"}, "sub: a folder; use -r to convert the files under it"},
         {{"sub/"}, "sub/: a folder; use -r to convert the files under it"},
-        {{"--files-from=missing"}, "--files-from missing: No such file or directory"},
-        {{"--files-from", "bad\nlist"}, "--files-from $'bad\\nlist': No such file or directory"},
+        {{"--files-from=missing"}, "--files-from missing: " + ErrorText(kNoSuchFile)},
+        {{"--files-from", "bad\nlist"}, "--files-from $'bad\\nlist': " + ErrorText(kBadName)},
     };
     for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -2,7 +2,10 @@
 #include "tools/DefaultThreads.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -62,7 +65,9 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
     const TempDir dir;
     Paths inputs = Write(dir.Path(), {{"wide.moe", 641, 480}, {"big1.moe", 640, 480}});
     fs::create_directory(dir / "folder.moe");
+#ifndef _WIN32  // Windows has no FIFOs in folders: the name stays missing there
     ASSERT_EQ(::mkfifo((dir / "pipe.moe").c_str(), 0600), 0);  // must not block
+#endif
     WriteBytes(dir / "short.moe", {0x40, 0x00});
     for (const char* name : {"missing.moe", "folder.moe", "pipe.moe", "short.moe"}) {
         inputs.push_back(dir / name);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp under the conditions users and scripts put it in: standard descriptors closed,
 // a reader that goes away, names made to fool a terminal, a signal in the middle of a batch.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -50,6 +53,10 @@ class HostileTest : public ::testing::Test {
 // With descriptor 2 closed, the first file opened would take its number and receive the
 // failure lines meant for standard error.
 TEST_F(HostileTest, ClosedStandardDescriptorsNeverReceiveFileData) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a child's descriptors are closed between fork and exec, which Windows has "
+                    "not; EnsureStandardDescriptors has its own test there";
+#else
     Args args = {"-j", "8"};
     for (int i = 0; i < 40; ++i) {
         const std::string name = Cat(i % 2 ? "e" : "g", i, ".moe");
@@ -75,10 +82,15 @@ TEST_F(HostileTest, ClosedStandardDescriptorsNeverReceiveFileData) {
             EXPECT_TRUE(ReadBytes(dir / bmp) == ReadBytes(reference / bmp)) << bmp;
         }
     }
+#endif
 }
 
 // `moe2bmp ... 2>&1 | head -1`: standard error stops being read after the first line.
 TEST_F(HostileTest, AReaderThatGoesAwayChangesNothingButTheMessages) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "the pipe with no reader is made between fork and exec (SIGPIPE); Windows has neither";
+#else
     Args args;
     for (int i = 0; i < 200; ++i) {
         const std::string name = Cat("f", i, ".moe");
@@ -106,9 +118,13 @@ TEST_F(HostileTest, AReaderThatGoesAwayChangesNothingButTheMessages) {
     for (const std::string& name : NamesIn(dir.Path())) {
         EXPECT_NE(name.front(), '.') << "a temporary file was left";
     }
+#endif
 }
 
 TEST_F(HostileTest, NamesCannotForgeLinesOrCommandTheTerminal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "control characters and bytes that are no UTF-8 cannot stand in Windows names";
+#else
     const std::pair<std::string, std::string> names[] = {
         {"fake.moe\nmoe2bmp: x.moe: converted fine",
          "$'fake.moe\\nmoe2bmp: x.moe: converted fine'"},
@@ -130,6 +146,7 @@ TEST_F(HostileTest, NamesCannotForgeLinesOrCommandTheTerminal) {
     const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, expected);
+#endif
 }
 
 // More threads than anyone needs: the count is capped, the batch is the same.
@@ -152,6 +169,9 @@ TEST_F(HostileTest, AnAbsurdThreadCountConvertsAsUsual) {
 // A signal while a long file is read: the batch stops, every BMP there is complete, no
 // temporary file is left, and the process ends by that very signal.
 TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the batch is interrupted by POSIX signals; Windows has its console's events";
+#else
     // A picture followed by a gigabyte of zero-length runs, written out (holes would be
     // passed over unread): read on to its end, which takes long enough for the signal to
     // come during it.
@@ -206,6 +226,7 @@ TEST_F(HostileTest, AnInterruptedBatchLeavesOnlyCompleteFiles) {
         EXPECT_FALSE(fs::exists(out / "long.bmp"));
         ExpectOnlyCompleteBmps(out.Path());
     }
+#endif
 }
 
 }  // namespace

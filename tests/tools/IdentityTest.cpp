@@ -30,11 +30,15 @@ constexpr const char* kRefused = ": the output file would replace one of the inp
 TEST_F(IdentityTest, ASecondNameOfAnOutputIsAnInputThatStaysAsItIs) {
     struct Case {
         const char* what;
-        std::function<void()> make;
+        std::function<void(std::error_code&)> make;
     };
     const Case cases[] = {
-        {"a link", [&] { fs::create_symlink("../e/p.bmp", dir / "d/p.moe"); }},
-        {"a hard link", [&] { fs::create_hard_link(dir / "e/p.bmp", dir / "d/p.moe"); }},
+        {"a hard link",
+         [&](std::error_code& error) {
+             fs::create_hard_link(dir / "e/p.bmp", dir / "d/p.moe", error);
+         }},
+        {"a link",
+         [&](std::error_code& error) { fs::create_symlink("../e/p.bmp", dir / "d/p.moe", error); }},
     };
     for (const Case& c : cases) {
         for (const Args& args : {Args{"-o", "e", "d/p.moe"}, Args{"-r", "-o", "e", "d"}}) {
@@ -43,7 +47,9 @@ TEST_F(IdentityTest, ASecondNameOfAnOutputIsAnInputThatStaysAsItIs) {
             fs::remove_all(dir / "e");
             WritePicture("e/p.bmp");
             fs::create_directory(dir / "d");
-            c.make();
+            if (std::error_code error; c.make(error), error) {
+                GTEST_SKIP() << c.what << " cannot be made here: " << error.message();
+            }
             const Bytes input = ReadBytes(dir / "e/p.bmp");
             const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path());
             EXPECT_EQ(run.status, 1);

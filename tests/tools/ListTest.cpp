@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 // --files-from lists that are not what they seem: NUL-ended names read as lines, lines
 // longer than any path, a line of a size that memory must not follow.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <fstream>
 #include <random>
 
 #include "RunMoe2Bmp.h"
+#include "convert/platform/PathSeparator.h"
 #include "support/MoeEncoder.h"
 #include "support/TempDir.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 using namespace moetest;
 namespace fs = std::filesystem;
+
+// The longest path the system takes, with its ending NUL.
+const std::size_t kPathMax = kLongestPath + 1;
 
 class ListTest : public ::testing::Test {
   protected:
@@ -56,13 +60,13 @@ TEST_F(ListTest, ANameHoldingANulByteIsRefusedAndNamesTheOptionForSuchLists) {
 TEST_F(ListTest, LinesLongerThanAnyPathAreRefusedAndTheListGoesOn) {
     WritePicture("a.moe");
     WritePicture("b.moe");
-    const std::string longest = "./" + std::string(PATH_MAX - 1 - 2 - 5, '/') + "a.moe\n";
-    ASSERT_EQ(longest.size(), std::size_t{PATH_MAX});  // PATH_MAX - 1 bytes and the newline
-    const std::string tooLong = std::string(PATH_MAX, 'x');
+    const std::string longest = "./" + std::string(kPathMax - 1 - 2 - 5, '/') + "a.moe\n";
+    ASSERT_EQ(longest.size(), kPathMax);  // kPathMax - 1 bytes and the newline
+    const std::string tooLong = std::string(kPathMax, 'x');
     for (const char end : {'\n', '\0'}) {
         SCOPED_TRACE(end == '\0' ? "-0" : "lines");
         std::string list = tooLong + end + longest + tooLong + tooLong + end + "b.moe" + end +
-                           std::string(3 * PATH_MAX, 'y');  // the last line, without its end
+                           std::string(3 * kPathMax, 'y');  // the last line, without its end
         if (end == '\0') {
             list[tooLong.size() + longest.size()] = '\0';
         }
@@ -76,7 +80,7 @@ TEST_F(ListTest, LinesLongerThanAnyPathAreRefusedAndTheListGoesOn) {
         const Moe2BmpRun run = RunMoe2Bmp(args, dir.Path());
         const std::string kind = end == '\0' ? "name " : "line ";
         const std::string tail = ": longer than the longest name the system takes (" +
-                                 std::to_string(PATH_MAX - 1) + " bytes)\n";
+                                 std::to_string(kPathMax - 1) + " bytes)\n";
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "moe2bmp: list: " + kind + "1" + tail + "moe2bmp: list: " + kind + "3" +
                                tail + "moe2bmp: list: " + kind + "5" + tail);
@@ -88,6 +92,9 @@ TEST_F(ListTest, LinesLongerThanAnyPathAreRefusedAndTheListGoesOn) {
 // A line of 256 MiB (a file of holes, no newline) within an address space of 64 MiB: the
 // list is never held whole.
 TEST_F(ListTest, AHugeLineTakesNoMoreMemoryThanALongName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the child's address space is limited with setrlimit, which Windows has not";
+#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer needs the address space this test takes away";
 #endif
@@ -103,8 +110,9 @@ TEST_F(ListTest, AHugeLineTakesNoMoreMemoryThanALongName) {
         RunMoe2Bmp({"-j", "1", "--files-from=list"}, dir.Path(), Stderr::File, limited);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "moe2bmp: list: line 2: longer than the longest name the system takes (" +
-                           std::to_string(PATH_MAX - 1) + " bytes)\n");
+                           std::to_string(kPathMax - 1) + " bytes)\n");
     EXPECT_TRUE(ReadBytes(dir / "a.bmp") == Converted("a.moe"));
+#endif
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using Args = std::vector<std::string>;
 
 // What a terminal shows after `bytes`: carriage returns, "erase to the end of the line"
 // and newlines are carried out, everything else is printed.
-std::string Screen(const std::string& bytes) {
+[[maybe_unused]] std::string Screen(const std::string& bytes) {
     std::vector<std::string> lines(1);
     std::size_t column = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -79,6 +79,9 @@ TEST_F(ProgressTest, NothingButFailuresWhenStandardErrorIsNotATerminal) {
 }
 
 TEST_F(ProgressTest, OnATerminalTheProgressLineGivesWayToFailuresAndIsErased) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoTerminalHere;
+#else
     Args args = MakeFiles(30, {0, 12, 29});
     for (const char* threads : {"1", "4"}) {
         SCOPED_TRACE(threads);
@@ -92,9 +95,13 @@ TEST_F(ProgressTest, OnATerminalTheProgressLineGivesWayToFailuresAndIsErased) {
                   "moe2bmp: f29.moe: the file is empty\n");
         args.erase(args.begin(), args.begin() + 2);
     }
+#endif
 }
 
 TEST_F(ProgressTest, ADumbOrUnknownTerminalGetsNoEscapeSequences) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoTerminalHere;
+#else
     const Args args = MakeFiles(30, {12});
     for (const char* term : {"dumb", ""}) {
         SCOPED_TRACE(term);
@@ -113,12 +120,17 @@ TEST_F(ProgressTest, ADumbOrUnknownTerminalGetsNoEscapeSequences) {
         EXPECT_EQ(screen, "moe2bmp: f12.moe: the file is empty\n")
             << ::testing::PrintToString(run.err);
     }
+#endif
 }
 
 TEST_F(ProgressTest, OneFileOnATerminalShowsNoProgress) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoTerminalHere;
+#else
     const Moe2BmpRun run = RunMoe2Bmp(MakeFiles(1), dir.Path(), Stderr::Terminal);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out + run.err, "");
+#endif
 }
 
 }  // namespace
@@ -126,6 +138,9 @@ TEST_F(ProgressTest, OneFileOnATerminalShowsNoProgress) {
 namespace {
 
 TEST_F(ProgressTest, AWalkCountsFilesWithoutATotalAndQuietOrVerboseShowNone) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoTerminalHere;
+#else
     MakeFiles(12, {5});
     std::filesystem::create_directory(dir / "out");
     Moe2BmpRun run = RunMoe2Bmp({"-r", "-o", "out", "."}, dir.Path(), Stderr::Terminal);
@@ -140,6 +155,7 @@ TEST_F(ProgressTest, AWalkCountsFilesWithoutATotalAndQuietOrVerboseShowNone) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "moe2bmp: ./f5.moe: the file is empty\n");  // not a byte more
     }
+#endif
 }
 
 }  // namespace

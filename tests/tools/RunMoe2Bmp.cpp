@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "RunMoe2Bmp.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "convert/platform/windows/Utf16.h"
+#else
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -8,6 +13,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +25,115 @@
 
 namespace moetest {
 
+std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
+                                       const std::filesystem::path& scratch) {
+    const std::filesystem::path bmp = scratch / "reference.bmp";
+    return ConvertFile(source, bmp).Ok() ? ReadBytes(bmp) : std::vector<std::uint8_t>();
+}
+
+#ifdef _WIN32
+namespace {
+
+// `arg` as CommandLineToArgvW reads it back: quoted, a backslash doubled only before a quote.
+std::wstring Quoted(const std::wstring& arg) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L'"';
+}
+
+// A file for one of the child's streams, read back afterwards and gone once closed.
+HANDLE StreamFile() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"out", 0, name) == 0) {
+        throw std::runtime_error("no temporary file for the child's output");
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    &inherited, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("no temporary file for the child's output");
+    }
+    return file;
+}
+
+std::string ReadBack(HANDLE file) {
+    std::string text;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        text.append(buffer, got);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+}  // namespace
+
+// The child is started as Windows starts a program: one command line, read back into its
+// arguments by the program. There is no terminal to give it (Stderr::Terminal), and nothing
+// runs between the start and the program (`beforeExec`; a bind mount is then told unavailable).
+Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                      Stderr stderrTo, const std::function<void()>& beforeExec) {
+    if (stderrTo == Stderr::Terminal) {
+        throw std::runtime_error("no terminal for a child on Windows");
+    }
+    const StdinFrom* stdinFrom = beforeExec ? beforeExec.target<StdinFrom>() : nullptr;
+    if (beforeExec && stdinFrom == nullptr) {
+        return {kNoBindMount, {}, {}};
+    }
+    std::wstring command = Quoted(Utf16FromUtf8(MOE2BMP_PATH));
+    for (const std::string& arg : args) {
+        command += L' ' + Quoted(Utf16FromUtf8(arg));
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE input =
+        CreateFileW(stdinFrom != nullptr ? stdinFrom->file.c_str() : L"NUL", GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    const HANDLE out = StreamFile();
+    const HANDLE err = StreamFile();
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = input;
+    start.hStdOutput = out;
+    start.hStdError = err;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                        &start, &child)) {
+        throw std::runtime_error("the program could not be started");
+    }
+    CloseHandle(input);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    Moe2BmpRun run;
+    run.status = static_cast<int>(status);
+    run.out = ReadBack(out);
+    run.err = ReadBack(err);
+    return run;
+}
+
+void StdinFrom::operator()() const {}
+
+std::function<void()> BindMount(const std::filesystem::path&, const std::filesystem::path&) {
+    return [] {};
+}
+#else
 namespace {
 
 std::string ReadAll(int fd) {
@@ -63,12 +178,6 @@ struct Terminal {
 };
 
 }  // namespace
-
-std::vector<std::uint8_t> ReferenceBmp(const std::filesystem::path& source,
-                                       const std::filesystem::path& scratch) {
-    const std::filesystem::path bmp = scratch / "reference.bmp";
-    return ConvertFile(source, bmp).Ok() ? ReadBytes(bmp) : std::vector<std::uint8_t>();
-}
 
 Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       Stderr stderrTo, const std::function<void()>& beforeExec) {
@@ -128,6 +237,13 @@ Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesyste
     return run;
 }
 
+void StdinFrom::operator()() const {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) {
+        ::_exit(125);
+    }
+}
+
 std::function<void()> BindMount(const std::filesystem::path& from,
                                 const std::filesystem::path& onto) {
     return [from, onto] {
@@ -138,5 +254,6 @@ std::function<void()> BindMount(const std::filesystem::path& from,
         }
     };
 }
+#endif
 
 }  // namespace moetest

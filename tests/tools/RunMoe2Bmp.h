@@ -34,6 +34,17 @@ inline constexpr int kNoBindMount = 77;
 inline constexpr const char* kNoBindMountHere =
     "no bind mounts here (they need root in a mount namespace of its own)";
 
+// For `beforeExec`: standard input read from `file`, the one thing run before the program
+// that Windows has too (RunMoe2Bmp gives it the file itself there).
+struct StdinFrom {
+    std::filesystem::path file;
+    void operator()() const;
+};
+
+// Why a test that gives the child a terminal (Stderr::Terminal) is skipped on Windows.
+inline constexpr const char* kNoTerminalHere =
+    "Windows gives a child no terminal to read back (a console is drawn, not a stream of bytes)";
+
 // For `beforeExec`: the folder `from` bound onto the folder `onto` in a mount namespace of
 // the child's own, so the mount goes with it; the child ends with kNoBindMount where the
 // system allows none.

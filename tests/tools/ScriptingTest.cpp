@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // moe2bmp as scripts use it: standard streams, probes, dry runs, machine-readable output.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@
 
 #include "RunMoe2Bmp.h"
 #include "convert/ConvertFile.h"
+#include "convert/platform/ErrorText.h"
 #include "support/MoeEncoder.h"
+#include "support/SystemErrors.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,16 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace moetest;
 using Args = std::vector<std::string>;
-
-// In the child: standard input read from `file`.
-std::function<void()> StdinFrom(const fs::path& file) {
-    return [file] {
-        const int fd = ::open(file.c_str(), O_RDONLY);
-        if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) {
-            ::_exit(125);
-        }
-    };
-}
 
 class ScriptingTest : public ::testing::Test {
   protected:
@@ -105,13 +99,15 @@ TEST_F(ScriptingTest, RecursiveMakesAMissingOutputFolderWhoseParentExists) {
         {{"-r", "-o", "out/", "game"}, 0, "", {"out/b.bmp", "out/ev/c.bmp"}},
         {{"-r", "-o", "no/out", "game"},
          2,
-         "moe2bmp: -o no/out: No such file or directory\n"
-         "Usage: moe2bmp [OPTION]... FILE...\nTry 'moe2bmp --help' for more information.\n",
+         "moe2bmp: -o no/out: " + ErrorText(kNoSuchFolder) +
+             "\n"
+             "Usage: moe2bmp [OPTION]... FILE...\nTry 'moe2bmp --help' for more information.\n",
          {}},
         {{"-o", "out", "a.moe"},  // without -r, a missing folder stays a usage error
          2,
-         "moe2bmp: -o out: No such file or directory\n"
-         "Usage: moe2bmp [OPTION]... FILE...\nTry 'moe2bmp --help' for more information.\n",
+         "moe2bmp: -o out: " + ErrorText(kNoSuchFile) +
+             "\n"
+             "Usage: moe2bmp [OPTION]... FILE...\nTry 'moe2bmp --help' for more information.\n",
          {}},
     };
     for (const Case& c : cases) {
@@ -205,7 +201,9 @@ TEST_F(ScriptingTest, StandardStreamsAreRefusedWhereTheyCannotWork) {
         EXPECT_EQ(run.err, "moe2bmp: " + problem + usage);
     }
 
-    // A terminal as standard output would be filled with binary.
+    // A terminal as standard output would be filled with binary (no terminal for a child on
+    // Windows: kNoTerminalHere).
+#ifndef _WIN32
     const Moe2BmpRun run = Run({"--stdout", "a.moe"}, [] {
         const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
@@ -219,6 +217,7 @@ TEST_F(ScriptingTest, StandardStreamsAreRefusedWhereTheyCannotWork) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
               "moe2bmp: standard output is a terminal; redirect it, or use --output-file" + usage);
+#endif
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.moe", "game"}));
 }
 
@@ -254,8 +253,10 @@ TEST_F(ScriptingTest, InfoTellsWhatEachFileHoldsAndWritesNothing) {
             {{"--info", "wide.moe", "missing.moe", "whole.moe"},
              1,
              "wide.moe: not a MOE picture of 1x1 to 640x480 pixels\n"
-             "missing.moe: cannot open the file: No such file or directory\n"
-             "whole.moe: 3 x 2, 2 codes, complete: converts\n",
+             "missing.moe: cannot open the file: " +
+                 ErrorText(kNoSuchFile) +
+                 "\n"
+                 "whole.moe: 3 x 2, 2 codes, complete: converts\n",
              ""},
             {{"--info", "-r", "tree"},
              0,
@@ -337,6 +338,9 @@ TEST_F(ScriptingTest, TheNameRuleKeepsTheFirstDotOrTheFullName) {
 }
 
 TEST_F(ScriptingTest, VerboseLinesQuoteNamesHoldingTheArrowAndEndWithASummary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "'>' cannot stand in a Windows name";
+#else
     fs::copy_file(dir / "a.moe", dir / "x -> y.moe");
     fs::copy_file(dir / "a.moe", dir / "k.moe");
     fs::create_directory(dir / "o");
@@ -344,7 +348,7 @@ TEST_F(ScriptingTest, VerboseLinesQuoteNamesHoldingTheArrowAndEndWithASummary) {
     const Args args = {"-v", "-n", "-o", "o", "x -> y.moe", "missing.moe", "k.moe", "a.moe"};
     const std::string written = "$'x -> y.moe' -> $'o/x -> y.bmp'\n";
     const std::string failed =
-        "moe2bmp: missing.moe: cannot open the file: No such file or directory\n";
+        "moe2bmp: missing.moe: cannot open the file: " + ErrorText(kNoSuchFile) + "\n";
     const std::string rest =
         "k.moe -> o/k.bmp (exists, left alone)\n"
         "a.moe -> o/a.bmp\n"
@@ -360,11 +364,15 @@ TEST_F(ScriptingTest, VerboseLinesQuoteNamesHoldingTheArrowAndEndWithASummary) {
     run = Run(args, [] { ::dup2(STDOUT_FILENO, STDERR_FILENO); });
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, written + failed + rest);
+#endif
 }
 
 // The objects read by Python's own JSON parser, names of any bytes given back by
 // os.fsencode: the \udcXX escapes are lossless.
 TEST_F(ScriptingTest, JsonGivesOneObjectPerFileInOrderAndASummary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names of bytes that are no UTF-8, and a line break, cannot be Windows names";
+#else
     const std::string odd = "odd\xff\xfe name.moe";
     fs::copy_file(dir / "a.moe", dir / odd);
     fs::copy_file(dir / "a.moe", dir / "a.b.moe");
@@ -405,12 +413,17 @@ for line in open(sys.argv[1], encoding="utf-8"):
                   hex("o/a.bmp") + " written False False 7 5\n" + hex("k.moe") + " " +
                   hex("o/k.bmp") + " skipped False True None None\n" + hex(quote + ".moe") + " " +
                   hex("o/" + quote + ".bmp") + " written False False 7 5\n" + "summary 3 2 1\n");
-    EXPECT_EQ(run.err,
-              "moe2bmp: missing.moe: cannot open the file: No such file or directory\n"
-              "moe2bmp: a.moe: its output o/a.bmp was replaced by a.b.moe\n");
+    EXPECT_EQ(run.err, "moe2bmp: missing.moe: cannot open the file: " + ErrorText(kNoSuchFile) +
+                           "\n"
+                           "moe2bmp: a.moe: its output o/a.bmp was replaced by a.b.moe\n");
+#endif
 }
 
 TEST_F(ScriptingTest, InfoAsJsonIsReadByPython) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Windows names are UTF-16: a name of bytes that are no UTF-8 cannot be made there";
+#else
     WriteBytes(dir / "cut\xff.moe", MoeFile(3, 2, {0x04, 1, 2, 3, 0x83, 4, 5, 6}));
     const Moe2BmpRun run = Run({"--info", "--json", "cut\xff.moe", "missing.moe"});
     EXPECT_EQ(run.status, 1);
@@ -426,10 +439,15 @@ for line in open(sys.argv[1], encoding="utf-8"):
               "b'cut\\xff.moe' converts False 3 2 2 True 0\n"
               "b'missing.moe' failed True None None None None None\n");
     EXPECT_FALSE(fs::exists(dir / "cut.bmp"));
+#endif
 }
 
 // The plan's folders as objects of their own, where the text has "make folder".
 TEST_F(ScriptingTest, DryRunAsJsonTellsTheFoldersToMake) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Windows names are UTF-16: a name of bytes that are no UTF-8 cannot be made there";
+#else
     fs::create_directory(dir / "game/odd\xff");
     fs::copy_file(dir / "a.moe", dir / "game/odd\xff/d.moe");
     const auto before = dir.Names();
@@ -456,9 +474,10 @@ for line in open(sys.argv[1], encoding="utf-8"):
               "b'game/odd\\xff/d.moe' b'out/odd\\xff/d.bmp' planned\n"
               "summary {'converted': 3, 'failed': 0, 'left_alone': 0}\n");
     EXPECT_EQ(dir.Names(), before);
+#endif
 }
 
-std::size_t FilesBelow(const fs::path& folder) {
+[[maybe_unused]] std::size_t FilesBelow(const fs::path& folder) {
     std::size_t files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         files += entry.is_regular_file() ? 1 : 0;
@@ -468,7 +487,7 @@ std::size_t FilesBelow(const fs::path& folder) {
 
 // The examples of --help and of the manual page, each run by sh in a folder that holds
 // what they name; each must succeed and make what it says.
-std::vector<std::string> HelpExamples() {
+[[maybe_unused]] std::vector<std::string> HelpExamples() {
     const Moe2BmpRun help = RunMoe2Bmp({"--help"}, ".");
     std::vector<std::string> examples;
     const std::size_t start = help.out.find("\nExamples:\n");
@@ -483,7 +502,7 @@ std::vector<std::string> HelpExamples() {
     return examples;
 }
 
-std::vector<std::string> ManualExamples() {
+[[maybe_unused]] std::vector<std::string> ManualExamples() {
     const Bytes bytes = ReadBytes(MOE2BMP_MANUAL);
     const std::string page(bytes.begin(), bytes.end());
     std::vector<std::string> examples;
@@ -503,8 +522,11 @@ std::vector<std::string> ManualExamples() {
 }
 
 TEST_F(ScriptingTest, EveryExampleOfTheHelpAndTheManualPageWorks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the examples are POSIX shell command lines (find, gzip, pipes)";
+#else
     // What each example makes, below the folder it runs in.
-    const std::map<std::string, std::vector<std::string>> made = {
+    const std::map<std::string, std::vector<std::string> > made = {
         {"moe2bmp -r -o out game/data", {"out/a.bmp", "out/ev/b.bmp"}},
         {"find game -iname '*.moe' -newer stamp -print0 | moe2bmp --null --files-from=-",
          {"game/data/a.bmp", "game/data/ev/b.bmp"}},
@@ -546,6 +568,7 @@ TEST_F(ScriptingTest, EveryExampleOfTheHelpAndTheManualPageWorks) {
         EXPECT_EQ(FilesBelow(folder.Path()), before + expected->second.size() + 1)
             << "made more than it says";
     }
+#endif
 }
 
 }  // namespace

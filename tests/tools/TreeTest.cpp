@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Whole trees and long lists: -r, -o mirroring, collisions across folders, -n, --files-from.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -15,7 +18,9 @@
 
 #include "RunMoe2Bmp.h"
 #include "convert/ConvertFile.h"
+#include "convert/platform/ErrorText.h"
 #include "support/MoeEncoder.h"
+#include "support/SystemErrors.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -25,11 +30,11 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 // Every regular file below `folder` by its path from there, with its bytes.
-std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
+[[maybe_unused]] std::map<std::string, Bytes> FilesBelow(const fs::path& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+            files[RelativeText(entry.path(), folder)] = ReadBytes(entry.path());
         }
     }
     return files;
@@ -54,6 +59,9 @@ class TreeTest : public ::testing::Test {
 };
 
 TEST_F(TreeTest, ATreeIsMirroredUnderTheOutputFolderWithoutFollowingFolderLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the tree has folder links and the child a umask, which Windows has not";
+#else
     for (const char* name :
          {"game/a.moe", "game/B.MOE", "game/ev/c.moe", "game/ev/deep/d.Moe", "other/o.moe"}) {
         WritePicture(name);
@@ -104,9 +112,13 @@ TEST_F(TreeTest, ATreeIsMirroredUnderTheOutputFolderWithoutFollowingFolderLinks)
     EXPECT_TRUE(ReadBytes(dir / "game/ev/c.bmp") == expected.at("ev/c.bmp"));
     EXPECT_TRUE(ReadBytes(dir / "game/ev/deep/d.bmp") == expected.at("ev/deep/d.bmp"));
     EXPECT_FALSE(fs::exists(dir / "game/a.bmp"));
+#endif
 }
 
 TEST_F(TreeTest, CollisionsAcrossFoldersAreNamedAndNamesInOtherLettersAreOtherFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names in other letters are one file on Windows (Moe2BmpWindowsTest)";
+#else
     for (const char* name : {"x/p.moe", "x/s/t.moe", "x/Q.moe", "x/a.1.moe", "x/a.2.moe", "y/p.moe",
                              "y/s/t.moe", "y/q.moe"}) {
         WritePicture(name);
@@ -127,6 +139,7 @@ TEST_F(TreeTest, CollisionsAcrossFoldersAreNamedAndNamesInOtherLettersAreOtherFi
     };
     EXPECT_TRUE(FilesBelow(dir / "out") == expected)
         << ::testing::PrintToString(NamesIn(dir / "out"));
+#endif
 }
 
 TEST_F(TreeTest, AFolderThatCannotBeMadeFailsTheFilesBelowIt) {
@@ -136,15 +149,20 @@ TEST_F(TreeTest, AFolderThatCannotBeMadeFailsTheFilesBelowIt) {
     fs::create_directory(dir / "out");
     WriteBytes(dir / "out/sub", {1});  // a file where the folder would go
     const Moe2BmpRun run = Run({"-r", "-o", "out", "d"});
+    const std::string exists = ErrorText(kAlreadyThere);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "moe2bmp: d/sub/b.moe: cannot create the folder out/sub: File exists\n"
-              "moe2bmp: d/sub/c.moe: cannot create the folder out/sub: File exists\n"
-              "moe2bmp: d/sub/deep/e.moe: cannot create the folder out/sub: File exists\n");
+    EXPECT_EQ(run.err, "moe2bmp: d/sub/b.moe: cannot create the folder out/sub: " + exists +
+                           "\nmoe2bmp: d/sub/c.moe: cannot create the folder out/sub: " + exists +
+                           "\nmoe2bmp: d/sub/deep/e.moe: cannot create the folder out/sub: " +
+                           exists + "\n");
     EXPECT_EQ(NamesIn(dir / "out"), (std::vector<std::string>{"a.bmp", "sub"}));
 }
 
 TEST_F(TreeTest, AnUnreadableFolderGetsALineAndTheRestGoesOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder is made unreadable with permission bits and another user, which "
+                    "Windows (wine) has not";
+#else
     for (const char* name : {"d/a.moe", "d/locked/x.moe", "d/z/y.moe"}) {
         WritePicture(name);
     }
@@ -170,6 +188,7 @@ TEST_F(TreeTest, AnUnreadableFolderGetsALineAndTheRestGoesOn) {
                                                    {"z/y.bmp", Converted("d/z/y.moe")}};
     EXPECT_TRUE(FilesBelow(dir / "out") == expected)
         << ::testing::PrintToString(NamesIn(dir / "out"));
+#endif
 }
 
 TEST_F(TreeTest, NoClobberConvertsOnlyWhatIsNewOnARerun) {
@@ -178,7 +197,10 @@ TEST_F(TreeTest, NoClobberConvertsOnlyWhatIsNewOnARerun) {
     fs::create_directory(dir / "out");
     ASSERT_EQ(Run({"-r", "-o", "out", "d"}).status, 0);
     WriteBytes(dir / "out/a.bmp", {'m', 'i', 'n', 'e'});  // the user's own by now
-    fs::create_symlink("nowhere", dir / "out/c.bmp");     // a broken link exists too
+    // A broken link exists too.
+    if (std::error_code error; fs::create_symlink("nowhere", dir / "out/c.bmp", error), error) {
+        GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    }
     WritePicture("d/c.moe");
     WritePicture("d/sub/new.moe");
 
@@ -210,6 +232,9 @@ TEST_F(TreeTest, NoClobberConvertsOnlyWhatIsNewOnARerun) {
 }
 
 TEST_F(TreeTest, AListOfNamesEndingInNulMayHoldNewlines) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a line break cannot stand in a Windows name";
+#else
     WritePicture("a\nb.moe");
     WritePicture("sp ace.moe");
     WritePicture("f\n/g.moe");
@@ -254,9 +279,13 @@ TEST_F(TreeTest, AListOfNamesEndingInNulMayHoldNewlines) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "moe2bmp: tree: a folder; use -r to convert the MOE files under it\n");
+#endif
 }
 
 TEST_F(TreeTest, AnInterruptionEndsTheBatchWhileTheListWaitsForItsWriter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the batch is interrupted by POSIX signals; Windows has its console's events";
+#else
     WritePicture("a.moe");
     fs::create_directory(dir / "out");
     int pipeEnds[2];
@@ -294,6 +323,7 @@ TEST_F(TreeTest, AnInterruptionEndsTheBatchWhileTheListWaitsForItsWriter) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_TRUE(ReadBytes(dir / "out/a.bmp") == Converted("a.moe"));
+#endif
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // -r over trees made to fool a walk: a bind mount looping back, folders swapped for links
 // while the walk runs, hidden folders, a tree deeper than any path.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <climits>
@@ -62,6 +65,9 @@ TEST_F(WalkTest, AFolderThatLoopsBackIsReportedOnceAndNotEntered) {
 // the middle of d/a; meanwhile d/a and d/b are moved away and links to another folder put
 // in their place. Nothing is read from or written into that folder.
 TEST_F(WalkTest, FoldersSwappedForLinksWhileTheWalkRunsAreNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folders are swapped for links, which need a privilege on Windows";
+#else
     constexpr int kFiles = 1000;  // far more "-v" lines than a pipe and a stdio buffer hold
     for (int i = 0; i < kFiles; ++i) {
         WritePicture(Cat("d/a/p", 10000 + i, ".moe"));
@@ -118,6 +124,7 @@ TEST_F(WalkTest, FoldersSwappedForLinksWhileTheWalkRunsAreNotFollowed) {
     EXPECT_TRUE(out.ends_with(Cat("d/a/p", 10000 + kFiles - 1, ".moe -> d/a/p", 10000 + kFiles - 1,
                                   ".bmp\n", kFiles, " converted, 0 failed, 0 left alone\n")))
         << out.substr(out.size() - 100);
+#endif
 }
 
 TEST_F(WalkTest, HiddenFoldersAreNotEntered) {
@@ -131,6 +138,7 @@ TEST_F(WalkTest, HiddenFoldersAreNotEntered) {
     EXPECT_EQ(NamesIn(dir / "d/.git/sub"), std::vector<std::string>{"c.moe"});
 }
 
+#ifndef _WIN32
 // Opens (making it when `make`) the chain of `depth` folders "dd" below `fd`; the
 // innermost's descriptor, or -1.
 int Descend(int fd, int depth, bool make) {
@@ -168,9 +176,14 @@ void RemoveBelow(int fd) {
     }
 }
 
+#endif
+
 // 1,500 folders deep: 4,500 bytes of path, more than the system takes in one name, and
 // twice as many folders as the soft limit on descriptors; the walk goes by descriptors.
 TEST_F(WalkTest, ATreeDeeperThanAnyPathIsMirrored) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the tree is made and checked with the *at calls of POSIX";
+#else
     constexpr int kDepth = 1500;
     const Bytes moe = EncodeMoe(MakePicture(5, 4, Texture::Noise, random));
     WriteBytes(dir / "top.moe", moe);
@@ -218,6 +231,7 @@ TEST_F(WalkTest, ATreeDeeperThanAnyPathIsMirrored) {
     for (const int fd : {out, d, root}) {
         ::close(fd);
     }
+#endif
 }
 
 }  // namespace

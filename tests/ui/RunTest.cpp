@@ -512,37 +512,43 @@ class ChildDrives {
     fs::path report_;
 };
 
-// True while this process has `file` open: the worker is inside its conversion.
-bool IsOpen(const fs::path& file) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
-        if (fs::read_symlink(entry.path(), error) == file) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Exit or close while the worker converts a.moe, in a child process, with only that one
-// death test in the test (the child runs the test afresh, checks after it included).
+// death test in the test (the child runs the test afresh, checks after it included). a.moe
+// stands for a file that takes a moment: it is held under way until the exit is asked for,
+// then for a tenth of a second more, well within the exit's wait, unless given up. A later
+// file is held until given up, so an exit that came after a.moe had ended still finds no
+// other file written.
 void RunDeathTest::EndDuringAFile(bool close) {
-    // Long enough to be seen open, short enough to finish well within Exit's wait, also in
-    // the sanitizer build, which reads it about ten times slower.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr std::size_t kMegabytes = 8;
-#else
-    constexpr std::size_t kMegabytes = 64;
-#endif
-    a = WriteSlowPicture(drives.start + "/a.moe", kMegabytes);
+    a = WritePicture(drives.start + "/a.moe", 3, 2);
+    std::atomic<bool> underWay = false, exitAsked = false;
+    SetEntryConversion([&](const RunPaths& paths, const std::atomic<bool>* abandon) {
+        underWay = true;
+        if (fs::path(paths.source).filename() != "a.moe") {
+            while (!*abandon) {
+                std::this_thread::yield();
+            }
+            return ConvertResult{ConvertStatus::Cancelled};
+        }
+        while (!exitAsked && !*abandon) {
+            std::this_thread::yield();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < until && !*abandon) {
+            std::this_thread::yield();
+        }
+        return *abandon ? ConvertResult{ConvertStatus::Cancelled}
+                        : ConvertFile(paths.source, paths.destination, abandon);
+    });
     const ChildDrives child;
     EXPECT_EXIT(
         {
             ChildDrives::Report(drives);
             Select({0, 2});
             ClickExec();
-            if (!WaitFor([&] { return IsOpen(drives.start + "/a.moe"); })) {
+            if (!WaitFor([&] { return underWay.load(); })) {
                 std::_Exit(2);
             }
+            exitAsked = true;
             if (close) {
                 vcltest::WidgetOf(window)->close();
             } else {
@@ -551,6 +557,7 @@ void RunDeathTest::EndDuringAFile(bool close) {
             std::_Exit(1);  // not reached when the process ended there
         },
         ::testing::ExitedWithCode(0), "");
+    SetEntryConversion(nullptr);
     // The file under way was finished, the next one never started.
     ASSERT_NE(child.BRoot(), "");
     EXPECT_EQ(moetest::NamesIn(child.BRoot()),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Input.h"
 #include "support/TempDir.h"
 #include "support/TestDrives.h"
 #include "support/Widgets.h"
@@ -99,6 +100,32 @@ TEST(StartListing, PickersBuiltTogetherShareOneReadingAndALaterOneReadsAfresh) {
     const auto* laterFolders = new TDirectoryListBox(&form);
     EXPECT_EQ(laterFiles->ItemCount(), 4);
     EXPECT_EQ(Rows(laterFolders), Rows(folders) + 1);
+}
+
+// File lists built together show the part of the one reading that their masks match, each
+// name in its row.
+TEST(StartListing, EachFileListShowsWhatItsMaskMatchesOfTheOneReading) {
+    const vcltest::ThreeDrives drives;
+    for (const char* name : {"B.txt", "d.MOE", "e.txt"}) {
+        vcltest::Touch(drives.start + "/" + name);
+    }
+    TForm form(Application);
+    const auto* moe = new TFileListBox(&form, "*.moe");
+    const auto* txt = new TFileListBox(&form, "*.TXT");
+    const auto* all = new TFileListBox(&form);
+    const auto items = [](const TFileListBox* list) {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->ItemCount(); ++i) {
+            names.push_back(list->Item(i));
+        }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(items(moe), (Names{"a.moe", "b.moe", "c.moe", "d.MOE"}));
+    EXPECT_EQ(items(txt), (Names{"B.txt", "e.txt"}));
+    EXPECT_EQ(items(all), (Names{"a.moe", "b.moe", "B.txt", "c.moe", "d.MOE", "e.txt"}));
+    EXPECT_EQ(vcltest::RowTexts(*txt), (Names{"B.txt", "e.txt"}));
+    EXPECT_EQ(txt->Item(2), "");
 }
 
 }  // namespace

@@ -384,28 +384,31 @@ std::optional<std::vector<std::string>> ReadFiles(const std::string& folder,
     return listing ? std::optional(std::move(listing->files)) : std::nullopt;
 }
 
-const FolderListing* StartListing() {
-    static std::optional<std::pair<std::string, std::optional<FolderListing>>> read;
+std::shared_ptr<const FolderListing> StartListing() {
+    static std::optional<std::pair<std::string, std::shared_ptr<const FolderListing>>> read;
     const std::string& start = StartFolder();
     if (!read || read->first != start) {
-        read.emplace(start, ReadListing(start, true, true, nullptr));
+        std::optional<FolderListing> listing = ReadListing(start, true, true, nullptr);
+        read.emplace(
+            start, listing ? std::make_shared<const FolderListing>(std::move(*listing)) : nullptr);
         // Dropped as the event loop next turns: a later look at the folder reads it afresh.
         QTimer::singleShot(0, qApp, [] { read.reset(); });
     }
-    return read->second ? &*read->second : nullptr;
+    return read->second;
 }
 
 bool MatchesMask(const char* name, const std::string& mask) {
     return MaskTest(mask)(name);
 }
 
-std::vector<std::string> Matching(const std::vector<std::string>& names, const std::string& mask) {
+std::vector<std::uint32_t> Matching(const std::vector<std::string>& names,
+                                    const std::string& mask) {
     const MaskTest test(mask);
-    std::vector<std::string> matching;
+    std::vector<std::uint32_t> matching;
     matching.reserve(names.size());
-    for (const std::string& name : names) {
-        if (test(name)) {
-            matching.push_back(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (test(names[i])) {
+            matching.push_back(static_cast<std::uint32_t>(i));
         }
     }
     return matching;

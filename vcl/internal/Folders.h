@@ -8,6 +8,8 @@
 #error "vcl/internal/ belongs to the layer; code above it uses the headers in vcl/"
 #endif
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,15 +38,15 @@ struct FolderListing {
 
 // The start folder (vcl/internal/DriveTable.h) read once for all the pickers that start there
 // while a form is built; nothing when it cannot be read. Kept until the event loop next turns,
-// so a later look at the folder reads it afresh.
-const FolderListing* StartListing();
+// so a later look at the folder reads it afresh; a picker may keep what it shows for longer.
+std::shared_ptr<const FolderListing> StartListing();
 
 // Whether the file name `name` matches `mask` ("*" any run of characters, "?" one; letter case
 // ignored), as fnmatch with FNM_CASEFOLD judges it.
 bool MatchesMask(const char* name, const std::string& mask);
 
-// Those of `names` that match `mask`, in their order.
-std::vector<std::string> Matching(const std::vector<std::string>& names, const std::string& mask);
+// The places in `names` of those that match `mask`, in their order.
+std::vector<std::uint32_t> Matching(const std::vector<std::string>& names, const std::string& mask);
 
 // The message of the Exception raised for a folder that cannot be entered.
 std::string CannotEnter(const std::string& folder);

@@ -5,10 +5,22 @@
 
 namespace vcl {
 
-void NameModel::SetNames(std::vector<std::string> names) {
+void NameModel::SetNames(std::shared_ptr<const std::vector<std::string>> names,
+                         std::optional<std::vector<std::uint32_t>> rows) {
     beginResetModel();
     names_ = std::move(names);
+    // Places that are every name are every name.
+    rows_ = rows && rows->size() != names_->size() ? std::move(rows) : std::nullopt;
     endResetModel();
+}
+
+int NameModel::Count() const {
+    return static_cast<int>(rows_ ? rows_->size() : names_->size());
+}
+
+const std::string& NameModel::Name(int row) const {
+    const auto place = static_cast<std::size_t>(row);
+    return (*names_)[rows_ ? (*rows_)[place] : place];
 }
 
 // The view asks for every row's index as it lays the rows out: answered without asking for
