@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "BatchInput.h"
 #include "BatchPlan.h"
 #include "BatchRun.h"
+#include "EachIndex.h"
 #include "Interruption.h"
 #include "JsonReport.h"
 #include "ListFile.h"
@@ -122,7 +124,8 @@ int ConvertStreams(const FileConversion& conversion, const BatchOptions& options
 }
 
 // What the command line names that only the program can check; a usage problem, or empty.
-std::string InputProblem(const BatchOptions& options) {
+// Its files are looked at on `threads` threads.
+std::string InputProblem(const BatchOptions& options, unsigned threads) {
     const bool standardInput =
         std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
     if (standardInput && !options.outputFile) {
@@ -132,12 +135,18 @@ std::string InputProblem(const BatchOptions& options) {
         return "standard output is a terminal; redirect it, or use --output-file";
     }
     if (!options.recursive) {
-        for (const fs::path& file : options.files) {
+        std::vector<char> folders(options.files.size());
+        ForEachIndex(options.files.size(), threads, [&](std::size_t i) {
             FileStatus status;
-            if (LookAt(file, true, status) == 0 && status.kind == FileKind::Folder) {
-                return QuotedName(PathText(file)) +
-                       ": a folder; use -r to convert the files under it";
-            }
+            folders[i] =
+                LookAt(options.files[i], true, status) == 0 && status.kind == FileKind::Folder;
+        });
+        // The first in the command line's order, as one by one.
+        if (const auto folder = std::find(folders.begin(), folders.end(), 1);
+            folder != folders.end()) {
+            return QuotedName(PathText(
+                       options.files[static_cast<std::size_t>(folder - folders.begin())])) +
+                   ": a folder; use -r to convert the files under it";
         }
     }
     return {};
@@ -154,7 +163,8 @@ int Misuse(const std::string& program, const std::string& problem) {
 }
 
 int RunBatchCommand(const FileConversion& conversion, const BatchOptions& options) {
-    if (const std::string problem = InputProblem(options); !problem.empty()) {
+    const unsigned threads = ThreadCount(conversion, options);
+    if (const std::string problem = InputProblem(options, threads); !problem.empty()) {
         return Misuse(conversion.program, problem);
     }
     if (options.outputFile == "-" || (!options.files.empty() && options.files.front() == "-")) {
@@ -183,9 +193,9 @@ int RunBatchCommand(const FileConversion& conversion, const BatchOptions& option
     }
     CatchInterruptions();
     InputStream inputs(options, used.isSourceName, list.Get(), InterruptionRequested());
-    BatchPlanner planner(options, used);
-    const bool allWritten = RunBatch(inputs, planner, used, ThreadCount(used, options),
-                                     reports.Get(), InterruptionRequested());
+    BatchPlanner planner(options, used, threads);
+    const bool allWritten =
+        RunBatch(inputs, planner, used, threads, reports.Get(), InterruptionRequested());
     EndIfInterrupted();
     return allWritten ? kSuccess : kSomeNotWritten;
 }

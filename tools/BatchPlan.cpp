@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "EachIndex.h"
 #include "convert/JoinPath.h"
 #include "convert/OutputName.h"
 #include "convert/platform/FileStatus.h"
@@ -63,7 +64,8 @@ bool InputFiles::MayReplace(FileId existing) const {
     return !kept_.contains(existing);
 }
 
-BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& conversion)
+BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& conversion,
+                           unsigned threads)
     : naming_(options.naming),
       suffix_(conversion.outputSuffix),
       outputFile_(options.outputFile),
@@ -71,9 +73,8 @@ BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& co
       inputs_(options.outputFile.has_value()) {
     // The command line's files are known from the start: none of them is ever written
     // over, wherever it stands.
-    for (const fs::path& file : options.files) {
-        inputs_.Add(file);
-    }
+    ForEachIndex(options.files.size(), threads,
+                 [&](std::size_t i) { inputs_.Add(options.files[i]); });
 }
 
 std::string BatchPlanner::OutputName(std::string_view sourceName) const {

@@ -71,7 +71,8 @@ class InputFiles final : public ReplaceGuard {
 // shows them to be one file.
 class BatchPlanner {
   public:
-    BatchPlanner(const BatchOptions& options, const FileConversion& conversion);
+    // The command line's files are looked at on `threads` threads.
+    BatchPlanner(const BatchOptions& options, const FileConversion& conversion, unsigned threads);
 
     PlannedFile Plan(const BatchInput& input);
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+// Entries ready for the helpers that wake a waiting one, one at a time: a queue that long
+// tells that those awake do not keep up. Woken for each file, a helper converted it and
+// slept again: the calling thread, which plans the files one by one, spent most of its time
+// waking helpers (a small picture converts in a few microseconds), and more threads made it
+// slower. The calling thread wakes them all before it waits itself.
+constexpr std::size_t kHandOff = 8;
+
 struct Outcome {
     bool abandoned = false;  // given up because the batch was interrupted: no line
     std::string failure;     // why no file was written; empty when one was
@@ -128,7 +135,8 @@ class Batch {
             const std::uint64_t next = ready_.front();
             ready_.pop_front();
             ConvertFrom(next, lock);
-        } else {
+        } else if (ready_.size() >= kHandOff && waiting_ > 0 && !wakePending_) {
+            wakePending_ = true;
             lock.unlock();
             work_.notify_one();
         }
@@ -140,6 +148,7 @@ class Batch {
             ++waiting_;
             work_.wait(lock, [this] { return !ready_.empty() || done_; });
             --waiting_;
+            wakePending_ = false;
             if (ready_.empty()) {
                 return;
             }
@@ -179,6 +188,9 @@ class Batch {
     void Report(bool wait, std::size_t batch = 1) {
         std::unique_lock lock(mutex_);
         if (wait) {
+            if (!ready_.empty()) {
+                work_.notify_all();  // what is ready, fewer than kHandOff, is not left waiting
+            }
             reportBatch_ = batch;
             reportWaits_ = true;
             reportDue_.wait(lock, [this] { return ReportDue(); });
@@ -243,6 +255,7 @@ class Batch {
     std::deque<std::uint64_t> ready_;  // entries no earlier one holds up
     std::vector<std::thread> helpers_;
     std::size_t waiting_ = 0;
+    bool wakePending_ = false;  // a helper was woken and has not yet run
     bool done_ = false;
 
     std::size_t reported_ = 0;  // the calling thread's own

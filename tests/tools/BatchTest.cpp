@@ -225,6 +225,36 @@ TEST_F(BatchTest, NeverWritesOverAnInputFile) {
     EXPECT_TRUE(ReadBytes(dir / "other.bmp") == Converted("other.moe"));
 }
 
+// More command-line files than one thread looks at before the batch begins: what is learnt
+// of them is the same as of a few. The input named like an output, last in the list, is
+// kept; the first folder in the command line's order is the one refused.
+TEST_F(BatchTest, ManyInputsAreLookedAtAsAFewAre) {
+    Args args = {"-j", "4"};
+    for (int i = 0; i < 1500; ++i) {
+        args.push_back(Cat("p", i, ".moe"));
+        WritePicture(args.back());
+    }
+    WritePicture("p1499.bmp");  // MOE data where the last input's output would go
+    const Bytes kept = ReadBytes(dir / "p1499.bmp");
+    args.push_back("p1499.bmp");
+    const Moe2BmpRun run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "moe2bmp: p1499.moe: the output file would replace one of the input files\n"
+              "moe2bmp: p1499.bmp: the output file would replace one of the input files\n");
+    EXPECT_TRUE(ReadBytes(dir / "p1499.bmp") == kept);
+    EXPECT_TRUE(ReadBytes(dir / "p0.bmp") == Converted("p0.moe"));
+
+    fs::create_directory(dir / "sub1");
+    fs::create_directory(dir / "sub0");
+    args.insert(args.begin() + 1000, "sub1");
+    args.insert(args.begin() + 1200, "sub0");
+    const Moe2BmpRun refused = Run(args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+              "moe2bmp: sub1: a folder; use -r to convert the files under it");
+}
+
 TEST_F(BatchTest, ThreadsThatCannotStartLeaveTheOutcomeAlone) {
 #ifdef _WIN32
     GTEST_SKIP() << "the child's stack limit is set with setrlimit, which Windows has not";
