@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kBaseThreads = 5;
+constexpr unsigned kBaseThreads = 12;
 constexpr std::size_t kBytesPerThread = 24 * 1024;
 constexpr std::size_t kSampledFiles = 8;
 

@@ -69,7 +69,7 @@ constexpr const char* kHelp =
     "                         standard input\n"
     "  -0, --null             the names in LIST end in a NUL byte, not a newline,\n"
     "                         as find -print0 writes them\n"
-    "  -j, --jobs=N           convert with N threads (default: 5 for small\n"
+    "  -j, --jobs=N           convert with N threads (default: 12 for small\n"
     "                         pictures, more for large ones, judged from the first\n"
     "                         few files named on the command line or directly in\n"
     "                         its folders; one per core when there are none to\n"

@@ -36,19 +36,19 @@ Paths Write(const fs::path& folder, const std::vector<Input>& inputs) {
     return paths;
 }
 
-// Five threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
+// Twelve threads for small pictures, one more for every 24 KiB of BMP a file makes, never more
 // than one per core.
 TEST(DefaultThreadsTest, GrowsWithThePicturesUpToOnePerCore) {
     struct Case {
         int width, height;
         unsigned cores, threads;
     } cases[] = {
-        {64, 48, 15, 5},     // 9,270-byte BMPs
+        {64, 48, 15, 12},    // 9,270-byte BMPs
         {64, 48, 2, 2},      //
-        {160, 120, 15, 7},   // 57,654
-        {320, 240, 15, 14},  // 230,454
+        {160, 120, 64, 14},  // 57,654
+        {320, 240, 64, 21},  // 230,454
         {640, 480, 15, 15},  // 921,654
-        {640, 480, 64, 42},  //
+        {640, 480, 64, 49},  //
         {1, 1, 1, 1},        //
     };
     for (const Case& c : cases) {
@@ -82,9 +82,9 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
                                                     {"big2.moe", 640, 480}})) {
         inputs.push_back(small);
     }
-    // (921,654 + 7 × 9,270) / 8 bytes a file: 5 + 5 threads. Counting the picture too wide
+    // (921,654 + 7 × 9,270) / 8 bytes a file: 12 + 5 threads. Counting the picture too wide
     // for the canvas, or the ninth, would give more.
-    EXPECT_EQ(DefaultThreads(inputs, 64), 10u);
+    EXPECT_EQ(DefaultThreads(inputs, 64), 17u);
 
     const TempDir tree;
     fs::create_directory(tree / "small");
@@ -94,7 +94,7 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
         {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}, {".hidden.moe", 640, 480}});
     fs::create_directory(tree / "small" / "sub");
     Write(tree / "small" / "sub", {{"big.moe", 640, 480}});
-    EXPECT_EQ(DefaultThreads({tree / "small"}, 15), 5u);
+    EXPECT_EQ(DefaultThreads({tree / "small"}, 64), 12u);
 
     // Nothing to judge by: one per core.
     EXPECT_EQ(DefaultThreads({dir / "missing.moe"}, 15), 15u);
