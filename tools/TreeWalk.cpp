@@ -218,25 +218,24 @@ const std::string* TreeWalk::MakeOutput(std::size_t index, std::vector<std::stri
         return &level.outputProblem;
     }
     const Level& parent = levels_[index - 1];
-    const std::string name = path_.substr(level.nameStart, level.pathLength - level.nameStart);
     // The mirror as a name in its parent's mirror, for the *at calls.
-    const FileAt mirror(OutputPath(index), parent.output);
+    FileAt mirror(OutputPath(index), parent.output);
     const auto open = [&] { return OpenFolderAt(mirror, FolderUse::HoldNoLink, level.output); };
     if (!makeFolders_) {
         level.outputToMake = parent.outputToMake || open() != 0;
         if (level.outputToMake) {
-            made.push_back(OutputPath(index));
+            made.push_back(std::move(mirror.path));
         }
         return nullptr;
     }
     const int error = MakeFolder(mirror);
     if (const int opened = open(); opened != 0) {
-        level.outputProblem = "cannot create the folder " + QuotedName(OutputPath(index)) + ": " +
+        level.outputProblem = "cannot create the folder " + QuotedName(mirror.path) + ": " +
                               ErrorText(error != 0 ? error : opened);
         return &level.outputProblem;
     }
     if (error == 0) {
-        made.push_back(OutputPath(index));
+        made.push_back(std::move(mirror.path));
     }
     return nullptr;
 }
