@@ -32,6 +32,6 @@ std::int64_t ReadStream(int fd, std::span<std::uint8_t> into, int& error);
 inline constexpr std::int64_t kNothingYet = -2;
 std::int64_t ReadStreamWaiting(int fd, std::span<std::uint8_t> into, int waitMs, int& error);
 
-// Writes every piece to `fd`, however the stream splits the writes: 0 or the system's
-// error. `pieces` is used up.
+// Writes every piece to `fd` (a stream, or a file written from its start), however the
+// system splits the writes: 0 or the system's error. `pieces` is used up.
 int WriteStream(int fd, std::span<iovec> pieces);

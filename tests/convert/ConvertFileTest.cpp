@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 #include "convert/ConvertFile.h"
 #include "support/BmpReference.h"
 #include "support/MoeEncoder.h"
+#include "support/SystemErrors.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -100,13 +99,8 @@ TEST_F(ConvertFileTest, RefusesFilesThatAreNoPicture) {
 }
 
 TEST_F(ConvertFileTest, RefusesSourcesThatCannotBeOpened) {
-#ifdef _WIN32
-    constexpr int kMissing = ERROR_FILE_NOT_FOUND;
-#else
-    constexpr int kMissing = ENOENT;
-#endif
     EXPECT_EQ(ConvertFile(dir / "missing.moe", target),
-              (ConvertResult{ConvertStatus::SourceNotOpened, kMissing}));
+              (ConvertResult{ConvertStatus::SourceNotOpened, kNoSuchFile}));
     fs::create_directory(dir / "folder.moe");
     EXPECT_EQ(ConvertFile(dir / "folder.moe", target).status, ConvertStatus::SourceIsFolder);
 #ifdef _WIN32

@@ -55,7 +55,7 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!out.flush()) {  // a short file's bytes reach the system only here
         throw std::runtime_error("cannot write " + path.string());
     }
 }

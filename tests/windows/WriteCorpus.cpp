@@ -5,30 +5,14 @@
 // their end; and the fuzzing corpus's hard inputs (HARD, files of any name), as MOE files.
 // Usage: write_corpus FOLDER HARD
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "support/MoeEncoder.h"
-
-namespace {
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
-
-void Write(const fs::path& path, const moetest::Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "write_corpus: %s not written\n", path.string().c_str());
-        std::exit(1);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -37,6 +21,9 @@ int main(int argc, char** argv) {
     }
     const fs::path in = fs::path(argv[1]) / "in";
     fs::remove_all(in);
+    for (const char* part : {"pictures", "cut", "longer"}) {
+        fs::create_directories(in / part);
+    }
     const struct {
         const char* name;
         moetest::Texture texture;
@@ -55,12 +42,13 @@ int main(int argc, char** argv) {
                                      std::to_string(height);
             const moetest::Bytes file =
                 moetest::EncodeMoe(moetest::MakePicture(width, height, texture.texture, random));
-            Write(in / "pictures" / (name + ".moe"), file);
-            Write(in / "cut" / (name + ".moe"),
-                  moetest::Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)));
+            moetest::WriteBytes(in / "pictures" / (name + ".moe"), file);
+            moetest::WriteBytes(
+                in / "cut" / (name + ".moe"),
+                moetest::Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)));
             moetest::Bytes longer = file;
             longer.insert(longer.end(), 100, 0x81);
-            Write(in / "longer" / (name + ".moe"), longer);
+            moetest::WriteBytes(in / "longer" / (name + ".moe"), longer);
         }
     }
     for (const fs::directory_entry& hard : fs::directory_iterator(argv[2])) {

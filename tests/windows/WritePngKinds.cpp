@@ -8,10 +8,8 @@
 #include <spng.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,20 +18,11 @@
 #include "convert/PngEncoder.h"
 #include "support/MoeEncoder.h"
 #include "support/PictureKinds.h"
+#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "write_png_kinds: %s not written\n", path.string().c_str());
-        std::exit(1);
-    }
-}
 
 // The PNG file's pixels as 8-bit RGB, or nothing when libspng refuses it.
 std::vector<std::uint8_t> ReadBack(const std::vector<std::uint8_t>& png) {
@@ -94,8 +83,8 @@ int main(int argc, char** argv) {
             ++failed;
         }
         const std::string name = kind.name;
-        Write(folder / "in" / (name + ".moe"), moetest::EncodeMoe(picture));
-        Write(folder / "windows" / (name + ".png"), png);
+        moetest::WriteBytes(folder / "in" / (name + ".moe"), moetest::EncodeMoe(picture));
+        moetest::WriteBytes(folder / "windows" / (name + ".png"), png);
     }
     return failed == 0 ? 0 : 1;
 }

@@ -2,11 +2,9 @@
 #include "convert/ReplaceFile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -14,37 +12,12 @@
 
 #include "convert/ReplaceFileSeam.h"
 #include "convert/TemporaryName.h"
+#include "convert/platform/Streams.h"
 
 namespace {
 
 constexpr ConvertResult Failed(ConvertStatus status, int error) {
     return {status, error};
-}
-
-bool WriteAll(int fd, std::span<iovec> pieces) {
-    while (!pieces.empty()) {
-        const int count = static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX));
-        const ssize_t written = ::writev(fd, pieces.data(), count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        auto left = static_cast<std::size_t>(written);
-        while (!pieces.empty() && left >= pieces.front().iov_len) {
-            left -= pieces.front().iov_len;
-            pieces = pieces.subspan(1);
-        }
-        if (left > 0) {
-            pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + left;
-            pieces.front().iov_len -= left;
-        } else if (written == 0 && !pieces.empty() && pieces.front().iov_len > 0) {
-            errno = EIO;  // no progress and no error: give up rather than spin
-            return false;
-        }
-    }
-    return true;
 }
 
 // The permission bits a new file gets, read once from the kernel's view of the process
@@ -242,8 +215,8 @@ ConvertResult ReplaceFile(const OutputFile& target, std::span<iovec> pieces) {
     if (const int error = file.Create(unnamed); error != 0) {
         return Failed(ConvertStatus::OutputNotCreated, error);
     }
-    if (!WriteAll(file.Descriptor(), pieces)) {
-        return Failed(ConvertStatus::WriteFailed, errno);
+    if (const int error = WriteStream(file.Descriptor(), pieces); error != 0) {
+        return Failed(ConvertStatus::WriteFailed, error);
     }
     ReplaceStepReached(ReplaceStep::Written, target);
     if (!file.Unnamed()) {

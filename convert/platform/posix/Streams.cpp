@@ -83,6 +83,8 @@ int WriteStream(int fd, std::span<iovec> pieces) {
         if (left > 0) {
             pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
             pieces[first].iov_len -= left;
+        } else if (wrote == 0 && first < pieces.size()) {
+            return EIO;  // no progress and no error: give up rather than spin
         }
     }
     return 0;

@@ -103,6 +103,9 @@ int WriteStream(int fd, std::span<iovec> pieces) {
             if (!WriteFile(stream, from + done, wanted, &wrote, nullptr)) {
                 return static_cast<int>(GetLastError());
             }
+            if (wrote == 0) {
+                return ERROR_WRITE_FAULT;  // no progress and no error: give up rather than spin
+            }
             done += wrote;
         }
     }
