@@ -106,14 +106,21 @@ std::size_t MatchLength(const std::uint8_t* at, std::size_t distance, std::size_
     return length;
 }
 
-// Greedy parsing into `tokens`: at each place the longest of the three candidates' matches,
-// else a literal. Inside a match nothing is looked at or remembered.
+// What DeflateScanLines keeps from file to file: the tokens, and the last place of each
+// hash of three bytes.
+struct Tables {
+    std::vector<std::uint32_t> tokens;
+    std::array<std::uint32_t, std::size_t{1} << kMaxHashBits> last;
+};
+
+// Greedy parsing into `tables.tokens`: at each place the longest of the three candidates'
+// matches, else a literal. Inside a match nothing is looked at or remembered.
 std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
-                     std::size_t pixelBytes, std::vector<std::uint32_t>& tokens) {
-    thread_local std::array<std::uint32_t, std::size_t{1} << kMaxHashBits> last;
-    // A table about the size of the input: clearing all of it would cost more than a small
-    // picture's compression. Any earlier place is a candidate, so a stale entry costs a look,
-    // never a wrong match.
+                     std::size_t pixelBytes, Tables& tables) {
+    auto& [tokens, last] = tables;
+    // A table about the size of the input, of which only the part used is cleared: clearing
+    // all of it would cost more than a small picture's compression. Any earlier place is a
+    // candidate, so a stale entry costs a look, never a wrong match.
     const int hashBits =
         std::clamp(static_cast<int>(std::bit_width(lines.size())) - 2, 8, kMaxHashBits);
     std::fill_n(last.begin(), std::size_t{1} << hashBits, 0);
@@ -433,13 +440,13 @@ void WriteBlock(BitWriter& bits, const std::uint32_t* tokens, std::size_t count,
 
 std::size_t DeflateScanLines(std::span<const std::uint8_t> lines, std::size_t lineBytes,
                              std::size_t pixelBytes, std::vector<std::uint8_t>& zlib) {
-    static ThreadOwned<std::vector<std::uint32_t>> owned;  // kept from file to file
-    std::vector<std::uint32_t>* kept = owned.Get();
-    if (kept == nullptr) {
+    static ThreadOwned<Tables> owned;
+    Tables* tables = owned.Get();
+    if (tables == nullptr) {
         throw std::bad_alloc();
     }
-    std::vector<std::uint32_t>& tokens = *kept;
-    const std::size_t count = Tokenize(lines, lineBytes, pixelBytes, tokens);
+    const std::size_t count = Tokenize(lines, lineBytes, pixelBytes, *tables);
+    const std::vector<std::uint32_t>& tokens = tables->tokens;
     // A literal takes at most 15 bits and a match at most 48 for at least 3 bytes: two bytes
     // a byte at most, and a block's header takes fewer than 600.
     const std::size_t blocks = count / kBlockTokens + 1;
