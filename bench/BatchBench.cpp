@@ -173,7 +173,7 @@ void Measure(const fs::path& folder, const Size& size, unsigned cores) {
         bmps.push_back(moetest::ReadBytes(out / name));
     }
     const unsigned byDefaultThreads =
-        DefaultThreads(std::vector<fs::path>(files.begin(), files.begin() + 8), cores);
+        DefaultThreads(std::vector<std::string>(args.begin() + 2, args.begin() + 10), cores);
     std::vector<std::function<void()>> runs = {inProcess};
     std::vector<std::vector<std::string>> commands;
     for (unsigned threads = 1; threads <= cores; ++threads) {

@@ -100,7 +100,7 @@ class Reports {
 
 // The one conversion from standard input or to standard output.
 int ConvertStreams(const FileConversion& conversion, const BatchOptions& options) {
-    const fs::path& source = options.files.front();
+    const fs::path source = PathFromText(options.files.front());
     const fs::path destination = options.outputFile.value_or(source);
     Reports reports(conversion, options, 1);
     BatchReport& report = reports.Get();
@@ -135,7 +135,7 @@ std::string InputProblem(const BatchOptions& options, const BatchPlanner& planne
     }
     if (const std::optional<std::size_t> folder = planner.FirstFolder();
         folder && !options.recursive) {
-        return QuotedName(PathText(options.files[*folder])) +
+        return QuotedName(options.files[*folder]) +
                ": a folder; use -r to convert the files under it";
     }
     return {};

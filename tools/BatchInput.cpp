@@ -65,7 +65,7 @@ std::optional<BatchInput> InputStream::Next() {
 // A name from the command line or the list: a file, or with -r a folder to walk. The
 // command line's folders were refused before the batch began when not recursive
 // (`checked`), so only the list's need a look here.
-std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
+std::optional<BatchInput> InputStream::Named(std::string name, bool checked) {
     if (options_.recursive || !checked) {
         FileStatus status;
         if (LookAt(name, true, status) == 0 && status.kind == FileKind::Folder) {
@@ -73,18 +73,19 @@ std::optional<BatchInput> InputStream::Named(fs::path name, bool checked) {
                 return BatchInput{
                     name, {}, {}, "a folder; use -r to convert the MOE files under it"};
             }
-            return walk_.Start(name, nextArgument_ == options_.files.size() && !list_);
+            return walk_.Start(PathFromText(name),
+                               nextArgument_ == options_.files.size() && !list_);
         }
     }
     return FileInput(std::move(name));
 }
 
-BatchInput InputStream::FileInput(fs::path source) const {
+BatchInput InputStream::FileInput(std::string source) const {
     if (!options_.outputFolder) {
-        std::string folder = PathText(source.parent_path());
-        return {source, std::move(folder), nullptr, {}};
+        std::string folder = PathText(PathFromText(source).parent_path());
+        return {std::move(source), std::move(folder), nullptr, {}};
     }
-    return {source, PathText(*options_.outputFolder), outputFolder_, {}};
+    return {std::move(source), PathText(*options_.outputFolder), outputFolder_, {}};
 }
 
 std::vector<FileId> InputStream::TakeClosedOutputFolders() {

@@ -32,8 +32,8 @@ class InputStream {
     std::vector<FileId> TakeClosedOutputFolders();
 
   private:
-    std::optional<BatchInput> Named(std::filesystem::path name, bool checked);
-    BatchInput FileInput(std::filesystem::path source) const;
+    std::optional<BatchInput> Named(std::string name, bool checked);
+    BatchInput FileInput(std::string source) const;
 
     const BatchOptions& options_;
     std::shared_ptr<const OpenFolder> outputFolder_;  // -o DIR, held open from the start

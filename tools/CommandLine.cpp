@@ -140,7 +140,7 @@ std::optional<CommandLine> Reading::Take(int found, const std::string& spelling,
                                          std::string_view value) {
     switch (found) {
         case 1:
-            options_.files.push_back(PathFromText(value));
+            options_.files.emplace_back(value);
             return std::nullopt;
         case 'r':
             options_.recursive = true;

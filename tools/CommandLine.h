@@ -32,8 +32,11 @@ struct BatchOptions {
     NameRule naming = NameRule::FirstDot;
     Verbosity verbosity = Verbosity::Normal;
     BatchMode mode = BatchMode::Convert;
-    bool json = false;                         // one JSON object a file on standard output
-    std::vector<std::filesystem::path> files;  // in command-line order; "-": standard input
+    bool json = false;  // one JSON object a file on standard output
+    // In command-line order, as UTF-8 text (FileAt's); "-": standard input. Not paths: a
+    // std::filesystem::path takes itself apart into a list of its parts, which for 20,000
+    // files took about as long as the batch's look at them on five threads.
+    std::vector<std::string> files;
 };
 
 struct ShowHelp {};

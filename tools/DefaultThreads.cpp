@@ -15,8 +15,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr unsigned kBaseThreads = 12;
 constexpr std::size_t kBytesPerThread = 24 * 1024;
 constexpr std::size_t kSampledFiles = 8;
@@ -44,17 +42,16 @@ void AddHeaderOf(const FileAt& file, Sample& sample) {
     }
 }
 
-void AddInput(const fs::path& input, Sample& sample) {
+void AddInput(const std::string& input, Sample& sample) {
     std::shared_ptr<const OpenFolder> folder;
     if (FileStatus status; LookAt(input, true, status) != 0 || status.kind != FileKind::Folder ||
                            OpenFolderAt(input, FolderUse::List, folder) != 0) {
         AddHeaderOf(input, sample);
         return;
     }
-    const std::string path = PathText(input);
-    ListFolder(*folder, path, [&](const FolderEntry& entry) {
+    ListFolder(*folder, input, [&](const FolderEntry& entry) {
         if (IsMoeFileName(entry.name)) {
-            AddHeaderOf(FileAt(path + "/" + entry.name, folder), sample);
+            AddHeaderOf(FileAt(input + "/" + entry.name, folder), sample);
         }
         return !sample.Full();
     });
@@ -62,10 +59,10 @@ void AddInput(const fs::path& input, Sample& sample) {
 
 }  // namespace
 
-unsigned DefaultThreads(const std::vector<fs::path>& inputs, unsigned cores) {
+unsigned DefaultThreads(const std::vector<std::string>& inputs, unsigned cores) {
     cores = std::max(cores, 1u);
     Sample sample;
-    for (const fs::path& input : inputs) {
+    for (const std::string& input : inputs) {
         if (sample.Full()) {
             break;
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <filesystem>
+#include <string>
 #include <vector>
 
 // The number of threads a batch converts with when the command line names none, for a machine
@@ -11,4 +11,4 @@
 // every 24 KiB of BMP that a file makes, judged from the headers of the first few MOE files
 // among `inputs` (the command line's; for a folder, the MOE files directly in it), at most one
 // per core. With none to judge by (a list of files to come), one per core.
-unsigned DefaultThreads(const std::vector<std::filesystem::path>& inputs, unsigned cores);
+unsigned DefaultThreads(const std::vector<std::string>& inputs, unsigned cores);

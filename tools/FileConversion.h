@@ -39,5 +39,5 @@ struct FileConversion {
     // The size of the picture in `source`, when it can be told.
     std::optional<PictureSize> (*pictureSize)(const std::filesystem::path& source);
     // The threads a batch of `inputs` converts with on `cores` cores when -j is not given.
-    unsigned (*defaultThreads)(const std::vector<std::filesystem::path>& inputs, unsigned cores);
+    unsigned (*defaultThreads)(const std::vector<std::string>& inputs, unsigned cores);
 };

@@ -88,7 +88,7 @@ std::optional<PictureSize> PictureFileSize(const fs::path& source) {
 }
 
 // Encoding takes the time, not the folder's lock: one thread per core.
-unsigned OnePerCore(const std::vector<fs::path>&, unsigned cores) {
+unsigned OnePerCore(const std::vector<std::string>&, unsigned cores) {
     return cores;
 }
 

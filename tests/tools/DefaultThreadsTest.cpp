@@ -24,14 +24,16 @@ struct Input {
     int width, height;
 };
 
-using Paths = std::vector<fs::path>;
+// As the command line gives them: UTF-8 text.
+using Paths = std::vector<std::string>;
 
 Paths Write(const fs::path& folder, const std::vector<Input>& inputs) {
     Paths paths;
     for (const Input& input : inputs) {
-        paths.push_back(folder / input.name);
-        WriteBytes(paths.back(), MoeFile(static_cast<std::uint16_t>(input.width),
-                                         static_cast<std::uint16_t>(input.height), {}));
+        paths.push_back(PathText(folder / input.name));
+        WriteBytes(PathFromText(paths.back()),
+                   MoeFile(static_cast<std::uint16_t>(input.width),
+                           static_cast<std::uint16_t>(input.height), {}));
     }
     return paths;
 }
@@ -70,16 +72,16 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
 #endif
     WriteBytes(dir / "short.moe", {0x40, 0x00});
     for (const char* name : {"missing.moe", "folder.moe", "pipe.moe", "short.moe"}) {
-        inputs.push_back(dir / name);
+        inputs.push_back(PathText(dir / name));
     }
-    for (const fs::path& small : Write(dir.Path(), {{"s1.moe", 64, 48},
-                                                    {"s2.moe", 64, 48},
-                                                    {"s3.moe", 64, 48},
-                                                    {"s4.moe", 64, 48},
-                                                    {"s5.moe", 64, 48},
-                                                    {"s6.moe", 64, 48},
-                                                    {"s7.moe", 64, 48},
-                                                    {"big2.moe", 640, 480}})) {
+    for (const std::string& small : Write(dir.Path(), {{"s1.moe", 64, 48},
+                                                       {"s2.moe", 64, 48},
+                                                       {"s3.moe", 64, 48},
+                                                       {"s4.moe", 64, 48},
+                                                       {"s5.moe", 64, 48},
+                                                       {"s6.moe", 64, 48},
+                                                       {"s7.moe", 64, 48},
+                                                       {"big2.moe", 640, 480}})) {
         inputs.push_back(small);
     }
     // (921,654 + 7 × 9,270) / 8 bytes a file: 12 + 5 threads. Counting the picture too wide
@@ -94,10 +96,10 @@ TEST(DefaultThreadsTest, JudgesByTheFirstReadableHeaders) {
         {{"a.MOE", 64, 48}, {"b.moe", 64, 48}, {"notes.txt", 640, 480}, {".hidden.moe", 640, 480}});
     fs::create_directory(tree / "small" / "sub");
     Write(tree / "small" / "sub", {{"big.moe", 640, 480}});
-    EXPECT_EQ(DefaultThreads({tree / "small"}, 64), 12u);
+    EXPECT_EQ(DefaultThreads({PathText(tree / "small")}, 64), 12u);
 
     // Nothing to judge by: one per core.
-    EXPECT_EQ(DefaultThreads({dir / "missing.moe"}, 15), 15u);
+    EXPECT_EQ(DefaultThreads({PathText(dir / "missing.moe")}, 15), 15u);
     EXPECT_EQ(DefaultThreads({}, 2), 2u);
 }
 
