@@ -138,8 +138,9 @@ std::size_t MatchLength(const std::uint8_t* at, std::size_t distance, std::size_
 void EqualBytes(std::span<const std::uint8_t> bytes, std::size_t back,
                 std::vector<std::uint64_t>& mask) {
     const std::size_t size = bytes.size();
-    mask.assign(size / 64 + 2, 0);
+    mask.resize(size / 64 + 2);
     if (back >= size || back > kWindow) {
+        std::fill(mask.begin(), mask.end(), 0);
         return;
     }
     const std::uint8_t* in = bytes.data();
@@ -148,7 +149,10 @@ void EqualBytes(std::span<const std::uint8_t> bytes, std::size_t back,
             mask[i / 64] |= std::uint64_t{in[i] == in[i - back]} << (i % 64);
         }
     };
+    // Only the words not written whole are cleared: clearing them all cost a tenth of
+    // finding the matches.
     const std::size_t first = std::min((back + 63) / 64 * 64, size);
+    std::fill_n(mask.begin(), (first + 63) / 64, 0);
     bytewise(back, first);
     std::size_t i = first;
     for (; i + 64 <= size; i += 64) {
@@ -183,6 +187,7 @@ void EqualBytes(std::span<const std::uint8_t> bytes, std::size_t back,
 #endif
         mask[i / 64] = word;
     }
+    std::fill(mask.begin() + static_cast<std::ptrdiff_t>((i + 63) / 64), mask.end(), 0);
     bytewise(i, size);
 }
 
@@ -334,17 +339,19 @@ void BuildLengths(const std::uint32_t* frequencies, int count, int maxBits, std:
     std::array<int, 2 * kLiteralLengthSymbols> parent{};
     std::array<std::uint8_t, 2 * kLiteralLengthSymbols> depth{};
     for (;;) {
+        // Sorted as numbers, each weight above its symbol (a block's weights stay below
+        // 2^23): a comparison through the tables cost as much as the rest of the tree.
+        std::array<std::uint32_t, kLiteralLengthSymbols> keys;
         int n = 0;
         for (int symbol = 0; symbol < count; ++symbol) {
             if (weights[symbol] != 0) {
-                leaves[n++] = symbol;
+                keys[n++] = weights[symbol] << 9 | static_cast<std::uint32_t>(symbol);
             }
         }
-        std::sort(leaves.begin(), leaves.begin() + n, [&](int a, int b) {
-            return weights[a] != weights[b] ? weights[a] < weights[b] : a < b;
-        });
+        std::sort(keys.begin(), keys.begin() + n);
         for (int i = 0; i < n; ++i) {
-            nodeWeight[i] = weights[leaves[i]];
+            leaves[i] = static_cast<int>(keys[i] & 0x1FF);
+            nodeWeight[i] = keys[i] >> 9;
         }
         // Two queues, the leaves and the joined nodes, both in order of weight.
         int leaf = 0;
