@@ -13,7 +13,6 @@
 #include "BatchInput.h"
 #include "BatchPlan.h"
 #include "BatchRun.h"
-#include "EachIndex.h"
 #include "Interruption.h"
 #include "JsonReport.h"
 #include "ListFile.h"
@@ -124,8 +123,8 @@ int ConvertStreams(const FileConversion& conversion, const BatchOptions& options
 }
 
 // What the command line names that only the program can check; a usage problem, or empty.
-// Its files are looked at on `threads` threads.
-std::string InputProblem(const BatchOptions& options, unsigned threads) {
+// Its files were looked at by `planner`.
+std::string InputProblem(const BatchOptions& options, const BatchPlanner& planner) {
     const bool standardInput =
         std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
     if (standardInput && !options.outputFile) {
@@ -134,20 +133,10 @@ std::string InputProblem(const BatchOptions& options, unsigned threads) {
     if (options.outputFile == "-" && options.mode == BatchMode::Convert && IsTerminal(1)) {
         return "standard output is a terminal; redirect it, or use --output-file";
     }
-    if (!options.recursive) {
-        std::vector<char> folders(options.files.size());
-        ForEachIndex(options.files.size(), threads, [&](std::size_t i) {
-            FileStatus status;
-            folders[i] =
-                LookAt(options.files[i], true, status) == 0 && status.kind == FileKind::Folder;
-        });
-        // The first in the command line's order, as one by one.
-        if (const auto folder = std::find(folders.begin(), folders.end(), 1);
-            folder != folders.end()) {
-            return QuotedName(PathText(
-                       options.files[static_cast<std::size_t>(folder - folders.begin())])) +
-                   ": a folder; use -r to convert the files under it";
-        }
+    if (const std::optional<std::size_t> folder = planner.FirstFolder();
+        folder && !options.recursive) {
+        return QuotedName(PathText(options.files[*folder])) +
+               ": a folder; use -r to convert the files under it";
     }
     return {};
 }
@@ -164,7 +153,9 @@ int Misuse(const std::string& program, const std::string& problem) {
 
 int RunBatchCommand(const FileConversion& conversion, const BatchOptions& options) {
     const unsigned threads = ThreadCount(conversion, options);
-    if (const std::string problem = InputProblem(options, threads); !problem.empty()) {
+    // Only the suffix of the conversion counts here, the same in a dry run.
+    BatchPlanner planner(options, conversion, threads);
+    if (const std::string problem = InputProblem(options, planner); !problem.empty()) {
         return Misuse(conversion.program, problem);
     }
     if (options.outputFile == "-" || (!options.files.empty() && options.files.front() == "-")) {
@@ -193,7 +184,6 @@ int RunBatchCommand(const FileConversion& conversion, const BatchOptions& option
     }
     CatchInterruptions();
     InputStream inputs(options, used.isSourceName, list.Get(), InterruptionRequested());
-    BatchPlanner planner(options, used, threads);
     const bool allWritten =
         RunBatch(inputs, planner, used, threads, reports.Get(), InterruptionRequested());
     EndIfInterrupted();

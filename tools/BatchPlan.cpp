@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BatchPlan.h"
 
+#include <atomic>
 #include <functional>
 
 #include "EachIndex.h"
@@ -38,10 +39,10 @@ bool NamedLikeAnOutput(std::string_view name) {
 
 }  // namespace
 
-void InputFiles::Add(const FileAt& input) {
+bool InputFiles::Add(const FileAt& input) {
     FileStatus own;
     if (LookAt(input, false, own) != 0) {
-        return;  // nothing there to keep
+        return false;  // nothing there to keep
     }
     const bool named = anyName_ || NamedLikeAnOutput(input.FileName());
     std::vector<FileId> kept;
@@ -49,14 +50,17 @@ void InputFiles::Add(const FileAt& input) {
         kept.push_back(own.id);
     }
     FileStatus led;
-    if (own.kind == FileKind::Link && LookAt(input, true, led) == 0) {
+    const bool leads = own.kind == FileKind::Link && LookAt(input, true, led) == 0;
+    if (leads) {
         kept.push_back(led.id);
     }
+    const bool folder = (leads ? led : own).kind == FileKind::Folder;
     if (kept.empty()) {
-        return;
+        return folder;
     }
     const std::lock_guard lock(mutex_);
     kept_.insert(kept.begin(), kept.end());
+    return folder;
 }
 
 bool InputFiles::MayReplace(FileId existing) const {
@@ -72,9 +76,19 @@ BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& co
       noClobber_(options.noClobber),
       inputs_(options.outputFile.has_value()) {
     // The command line's files are known from the start: none of them is ever written
-    // over, wherever it stands.
-    ForEachIndex(options.files.size(), threads,
-                 [&](std::size_t i) { inputs_.Add(options.files[i]); });
+    // over, wherever it stands. The same look finds the folders among them, which are
+    // refused without -r before anything is converted.
+    std::atomic<std::size_t> firstFolder = options.files.size();
+    ForEachIndex(options.files.size(), threads, [&](std::size_t i) {
+        if (inputs_.Add(options.files[i])) {
+            std::size_t first = firstFolder;
+            while (i < first && !firstFolder.compare_exchange_weak(first, i)) {
+            }
+        }
+    });
+    if (firstFolder < options.files.size()) {
+        firstFolder_ = firstFolder;
+    }
 }
 
 std::string BatchPlanner::OutputName(std::string_view sourceName) const {

@@ -55,7 +55,8 @@ struct Replacement {
 class InputFiles final : public ReplaceGuard {
   public:
     explicit InputFiles(bool anyName) : anyName_(anyName) {}
-    void Add(const FileAt& input);
+    // Whether `input` is a folder, or a link to one: the same look tells both.
+    bool Add(const FileAt& input);
     bool MayReplace(FileId existing) const override;
 
   private:
@@ -73,6 +74,10 @@ class BatchPlanner {
   public:
     // The command line's files are looked at on `threads` threads.
     BatchPlanner(const BatchOptions& options, const FileConversion& conversion, unsigned threads);
+
+    // The first of the command line's files that is a folder (or a link to one), as its
+    // files were looked at to begin with.
+    std::optional<std::size_t> FirstFolder() const { return firstFolder_; }
 
     PlannedFile Plan(const BatchInput& input);
 
@@ -103,6 +108,7 @@ class BatchPlanner {
     std::optional<std::filesystem::path> outputFile_;
     bool noClobber_;
     InputFiles inputs_;
+    std::optional<std::size_t> firstFolder_;
     std::unordered_map<FileId, FolderOutputs> outputs_;
     std::optional<std::string> lastSpelling_;  // FolderOf's last folder, by path
     FileId lastFolder_;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -14,12 +14,16 @@
 
 namespace {
 
-// Entries ready for the helpers that wake a waiting one, one at a time: a queue that long
-// tells that those awake do not keep up. Woken for each file, a helper converted it and
-// slept again: the calling thread, which plans the files one by one, spent most of its time
-// waking helpers (a small picture converts in a few microseconds), and more threads made it
-// slower. The calling thread wakes them all before it waits itself.
-constexpr std::size_t kHandOff = 8;
+// Entries planned and not taken that wake a sleeping helper, one at a time: a backlog that
+// long tells that those awake do not keep up. Woken for each file, a helper converted it
+// and slept again: the calling thread, which plans the files one by one, spent most of its
+// time waking helpers (a small picture converts in a few microseconds), and more threads
+// made it slower. The calling thread wakes them all before it waits itself.
+constexpr std::uint64_t kHandOff = 8;
+
+// Apart, so that the counters one thread writes for every file do not share a cache line
+// with those the others write.
+constexpr std::size_t kCacheLine = 64;
 
 struct Outcome {
     bool abandoned = false;  // given up because the batch was interrupted: no line
@@ -38,9 +42,14 @@ Outcome Convert(const PlannedFile& file, const FileConversion& conversion,
     return {false, result.Ok() ? std::string() : Describe(result)};
 }
 
-// The calling thread reads the inputs, plans them and reports; helper threads, started as
-// work comes, convert. With one thread, or when none can be started, the calling thread
-// converts each file as soon as it is planned.
+// The calling thread reads the inputs, plans them into a ring of entries and reports them in
+// the batch's order; helper threads, started as work comes, take the planned entries in turn
+// by a shared count and mark each one finished. A file goes from its plan to its report
+// without a lock: only a thread that has nothing to do takes it, to sleep (a helper when
+// every planned entry is taken, the calling thread when the ring is full). The calling
+// thread, which caps a batch of small pictures with many threads, no longer hands each file
+// over under the lock the helpers take twice for each of theirs. With one thread, or when
+// none can be started, the calling thread converts each file as soon as it is planned.
 class Batch {
   public:
     Batch(InputStream& inputs, BatchPlanner& planner, const FileConversion& conversion,
@@ -51,39 +60,32 @@ class Batch {
           stop_(stop),
           conversion_(conversion),
           threads_(threads > 1 ? threads : 0),
-          maxUnreported_(std::max<std::size_t>(64, 16 * std::size_t{threads})) {}
+          ringSize_(std::max<std::size_t>(64, 16 * std::size_t{threads})),
+          ring_(std::make_unique<Entry[]>(ringSize_)) {}
 
     bool Run() {
         status_.Progress(0);
         bool inputsLeft = true;
-        for (;;) {
-            while (inputsLeft && entries_.size() < maxUnreported_) {
+        while (inputsLeft || reported_ < planned_) {
+            if (inputsLeft && planned_ - reported_ < ringSize_) {
                 std::optional<BatchInput> input;
                 if (!stop_) {
                     input = inputs_.Next();
                 }
-                if (!input) {
+                if (input) {
+                    Admit(planner_.Plan(*input));
+                    for (const FileId folder : inputs_.TakeClosedOutputFolders()) {
+                        planner_.Close(folder);
+                    }
+                } else {
                     inputsLeft = false;
-                    break;
+                    EndPlanning();
                 }
-                Admit(planner_.Plan(*input));
-                for (const FileId folder : inputs_.TakeClosedOutputFolders()) {
-                    planner_.Close(folder);
-                }
-                if (helpers_.empty()) {
-                    Report(false);  // converted as it was planned
-                }
+            } else {
+                WaitForReport(inputsLeft && !stop_ ? ringSize_ / 4 : 1);
             }
-            if (!inputsLeft && entries_.empty()) {
-                break;
-            }
-            Report(true, inputsLeft && !stop_ ? maxUnreported_ / 4 : 1);
+            ReportFinished();
         }
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        work_.notify_all();
         for (std::thread& helper : helpers_) {
             helper.join();
         }
@@ -94,37 +96,37 @@ class Batch {
   private:
     struct Entry {
         PlannedFile file;
-        bool finished = false;
         Outcome outcome;
-        std::uint64_t next = 0;  // the entry with the same output after this one
+        std::uint64_t after = 0;  // the entry with the same output before this one; 0: none
+        // The last entry finished in this place of the ring: this one's number once it is.
+        std::atomic<std::uint64_t> finished = 0;
     };
 
-    // Entries are numbered from 1 in the batch's order; first_ is that of entries_.front().
-    Entry& At(std::uint64_t entry) { return entries_[entry - first_]; }
+    // Entries are numbered from 1 in the batch's order; each stays in its place of the ring
+    // until it is reported.
+    Entry& At(std::uint64_t entry) { return ring_[entry % ringSize_]; }
+
+    bool Finished(std::uint64_t entry) { return At(entry).finished >= entry; }
 
     void Admit(PlannedFile file) {
-        std::unique_lock lock(mutex_);
-        const std::uint64_t entry = first_ + entries_.size();
-        entries_.emplace_back();
-        entries_.back().file = std::move(file);
-        Entry& admitted = entries_.back();
-        if (admitted.file.action != PlannedFile::Action::Convert) {
-            admitted.finished = true;
-            ++finished_;
-            admitted.outcome.failure = admitted.file.failure;
-            return;
-        }
-        std::uint64_t& last = admitted.file.output->lastEntry;
-        if (last >= first_ && !At(last).finished) {
-            At(last).next = entry;  // converted by the same thread, right after
+        const std::uint64_t entry = planned_ + 1;
+        Entry& admitted = At(entry);
+        admitted.file = std::move(file);
+        admitted.after = 0;
+        const bool converts = admitted.file.action == PlannedFile::Action::Convert;
+        if (converts) {
+            // Converted only once the earlier one is: the later file's picture stays.
+            std::uint64_t& last = admitted.file.output->lastEntry;
+            admitted.after = last;
+            last = entry;
         } else {
-            ready_.push_back(entry);
+            admitted.outcome.failure = admitted.file.failure;
         }
-        last = entry;
-        if (ready_.empty()) {
-            return;
+        planned_ = entry;  // taken from here on
+        if (!converts) {
+            Finish(entry, std::move(admitted.outcome));
         }
-        if (helpers_.size() < threads_ && ready_.size() > waiting_) {
+        if (helpers_.size() < threads_ && planned_ - taken_ > sleeping_) {
             try {
                 helpers_.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
@@ -132,79 +134,117 @@ class Batch {
             }
         }
         if (helpers_.empty()) {
-            const std::uint64_t next = ready_.front();
-            ready_.pop_front();
-            ConvertFrom(next, lock);
-        } else if (ready_.size() >= kHandOff && waiting_ > 0 && !wakePending_) {
-            wakePending_ = true;
-            lock.unlock();
+            taken_ = entry;
+            if (converts) {
+                Finish(entry, Convert(admitted.file, conversion_, stop_));
+            }
+        } else if (sleeping_ > 0 && planned_ - taken_ >= kHandOff && !wakePending_.exchange(true)) {
+            Wake(false);
+        }
+    }
+
+    // Wakes one sleeping helper, or all of them. The lock is taken so that a helper about to
+    // sleep, which has already found nothing to take, is asleep before it is woken.
+    void Wake(bool all) {
+        { const std::lock_guard lock(mutex_); }
+        if (all) {
+            work_.notify_all();
+        } else {
             work_.notify_one();
         }
     }
 
+    void EndPlanning() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        work_.notify_all();
+    }
+
     void Work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ++waiting_;
-            work_.wait(lock, [this] { return !ready_.empty() || done_; });
-            --waiting_;
-            wakePending_ = false;
-            if (ready_.empty()) {
-                return;
+        for (std::uint64_t entry; (entry = Take()) != 0;) {
+            if (Finished(entry)) {
+                continue;  // nothing to convert: finished as it was planned, maybe reported
             }
-            const std::uint64_t entry = ready_.front();
-            ready_.pop_front();
-            ConvertFrom(entry, lock);
+            Entry& taken = At(entry);  // stays where it is until reported
+            if (taken.after != 0 && !Finished(taken.after)) {
+                std::unique_lock lock(mutex_);
+                ++waitingForEarlier_;
+                earlierFinished_.wait(lock, [&] { return Finished(taken.after); });
+                --waitingForEarlier_;
+            }
+            Finish(entry, Convert(taken.file, conversion_, stop_));
         }
     }
 
-    // Converts `entry` and those chained after it; `lock` is held between files.
-    void ConvertFrom(std::uint64_t entry, std::unique_lock<std::mutex>& lock) {
-        while (entry != 0) {
-            Entry& converted = At(entry);  // stays where it is until reported
-            lock.unlock();
-            Outcome outcome = Convert(converted.file, conversion_, stop_);
-            lock.lock();
-            converted.outcome = std::move(outcome);
-            converted.finished = true;
-            ++finished_;
-            entry = converted.next;
-            if (reportWaits_ && ReportDue()) {
-                reportDue_.notify_one();
+    // The next planned entry that no thread has taken, waiting while there is none; 0 once
+    // every input is planned and every entry taken.
+    std::uint64_t Take() {
+        for (;;) {
+            std::uint64_t taken = taken_;
+            while (taken < planned_) {
+                if (taken_.compare_exchange_weak(taken, taken + 1)) {
+                    return taken + 1;
+                }
             }
+            std::unique_lock lock(mutex_);
+            ++sleeping_;
+            work_.wait(lock, [this] { return taken_ < planned_ || done_; });
+            --sleeping_;
+            wakePending_ = false;
+            if (taken_ >= planned_) {
+                return 0;  // done_
+            }
+        }
+    }
+
+    // Records the outcome of `entry`, and wakes the threads waiting for it.
+    void Finish(std::uint64_t entry, Outcome outcome) {
+        Entry& finished = At(entry);
+        finished.outcome = std::move(outcome);
+        finished.finished = entry;
+        ++finishedCount_;
+        if (reportWaits_ && ReportDue()) {
+            { const std::lock_guard lock(mutex_); }
+            reportDue_.notify_one();
+        }
+        if (waitingForEarlier_ > 0) {
+            { const std::lock_guard lock(mutex_); }
+            earlierFinished_.notify_all();
         }
     }
 
     // Whether the calling thread, waiting to report, has enough to do: the first entry
-    // and `reportBatch_` entries in all finished, or every entry. Woken once for a batch
-    // rather than for every file, it spends its time planning and reporting.
-    bool ReportDue() const {
-        return entries_.front().finished &&
-               (finished_ >= reportBatch_ || finished_ == entries_.size());
+    // and `reportBatch_` entries in all finished, or every entry planned. Woken once for a
+    // batch rather than for every file, it spends its time planning and reporting.
+    bool ReportDue() {
+        const std::uint64_t finished = finishedCount_;
+        return Finished(reported_ + 1) &&
+               (finished - reported_ >= reportBatch_ || finished == planned_);
     }
 
-    // Shows the outcomes that are due in the batch's order; with `wait`, at least one,
-    // once `batch` entries have finished (or all there are).
-    void Report(bool wait, std::size_t batch = 1) {
-        std::unique_lock lock(mutex_);
-        if (wait) {
-            if (!ready_.empty()) {
-                work_.notify_all();  // what is ready, fewer than kHandOff, is not left waiting
-            }
-            reportBatch_ = batch;
-            reportWaits_ = true;
-            reportDue_.wait(lock, [this] { return ReportDue(); });
-            reportWaits_ = false;
+    // Waits until the first entry not yet reported and `batch` entries in all (or all there
+    // are) have finished.
+    void WaitForReport(std::uint64_t batch) {
+        if (sleeping_ > 0 && taken_ < planned_) {
+            Wake(true);  // what is planned, fewer than kHandOff, is not left waiting
         }
-        while (!entries_.empty() && entries_.front().finished) {
-            Entry entry = std::move(entries_.front());
-            entries_.pop_front();
-            ++first_;
-            --finished_;
-            lock.unlock();
+        std::unique_lock lock(mutex_);
+        reportBatch_ = batch;
+        reportWaits_ = true;
+        reportDue_.wait(lock, [this] { return ReportDue(); });
+        reportWaits_ = false;
+    }
+
+    // Shows the outcomes that are due, in the batch's order.
+    void ReportFinished() {
+        while (reported_ < planned_ && Finished(reported_ + 1)) {
+            Entry& entry = At(reported_ + 1);
             Show(entry);
+            entry.file = {};  // its folders are not held open meanwhile
+            entry.outcome = {};
             status_.Progress(++reported_);
-            lock.lock();
         }
     }
 
@@ -241,25 +281,31 @@ class Batch {
     BatchReport& status_;
     const std::atomic<bool>& stop_;
     const FileConversion& conversion_;
-    std::size_t threads_;              // helpers to start at most; 0: none
-    const std::size_t maxUnreported_;  // entries planned but not yet reported, at most
-
-    std::mutex mutex_;
-    std::condition_variable work_;       // for the helpers: ready_ or done_ changed
-    std::condition_variable reportDue_;  // for the calling thread: ReportDue() became true
-    std::deque<Entry> entries_;          // planned, not yet reported; guarded by mutex_
-    std::size_t finished_ = 0;           // of entries_
-    std::size_t reportBatch_ = 1;        // what ReportDue() waits for
-    bool reportWaits_ = false;           // the calling thread waits for ReportDue()
-    std::uint64_t first_ = 1;
-    std::deque<std::uint64_t> ready_;  // entries no earlier one holds up
+    std::size_t threads_;         // helpers to start at most; 0: none
+    const std::size_t ringSize_;  // entries planned but not yet reported, at most
+    const std::unique_ptr<Entry[]> ring_;
     std::vector<std::thread> helpers_;
-    std::size_t waiting_ = 0;
-    bool wakePending_ = false;  // a helper was woken and has not yet run
-    bool done_ = false;
 
-    std::size_t reported_ = 0;  // the calling thread's own
-    BatchSummary summary_;
+    // Written for every file: by the calling thread, by the helper that takes one, by the
+    // one that finishes one.
+    alignas(kCacheLine) std::atomic<std::uint64_t> planned_ = 0;
+    alignas(kCacheLine) std::atomic<std::uint64_t> taken_ = 0;
+    alignas(kCacheLine) std::atomic<std::uint64_t> finishedCount_ = 0;
+    alignas(kCacheLine) std::atomic<std::uint64_t> reported_ = 0;
+
+    // For the threads that wait; changed under mutex_, read without it too.
+    alignas(kCacheLine) std::mutex mutex_;
+    std::condition_variable work_;             // for the helpers: planned_ or done_ changed
+    std::condition_variable earlierFinished_;  // for a helper waiting for an entry's `after`
+    std::condition_variable reportDue_;        // for the calling thread: ReportDue() became true
+    std::atomic<std::size_t> sleeping_ = 0;    // helpers waiting in Take
+    std::atomic<std::size_t> waitingForEarlier_ = 0;
+    std::atomic<bool> wakePending_ = false;       // a helper was woken and has not yet run
+    std::atomic<bool> reportWaits_ = false;       // the calling thread waits for ReportDue()
+    std::atomic<std::uint64_t> reportBatch_ = 1;  // what ReportDue() waits for
+    bool done_ = false;                           // every input planned
+
+    BatchSummary summary_;  // the calling thread's own
     bool allWritten_ = true;
 };
 

@@ -12,6 +12,7 @@
 
 #include "RunMoe2Bmp.h"
 #include "convert/ConvertFile.h"
+#include "convert/platform/ErrorText.h"
 #include "support/Cat.h"
 #include "support/MoeEncoder.h"
 #include "support/SystemErrors.h"
@@ -170,6 +171,51 @@ TEST_F(BatchTest, TheFileLaterOnTheCommandLineWinsUnderThreadsAndEachLoserIsName
             ASSERT_TRUE(ReadBytes(dir / "out" / output) == bytes) << output << ", round " << round;
         }
     }
+}
+
+// Many times more entries than the threads keep under way (16 a thread): stretches left
+// alone by -n or failed before anything is converted, which finish as they are planned, and
+// are reported while the helpers have not yet reached them, between stretches converted; and
+// two files for one output far apart. Every line comes in the batch's order.
+TEST_F(BatchTest, UnderThreadsEveryLineKeepsTheBatchOrderFarBeyondTheFilesUnderWay) {
+    fs::create_directory(dir / "out");
+    Args args = {"-v", "-n", "-j", "4", "-o", "out"};
+    std::string out, err;
+    std::size_t converted = 0, failed = 0, leftAlone = 0;
+    WritePicture("q.0.moe");
+    WritePicture("q.1.moe");
+    for (int i = 0; i < 1200; ++i) {
+        const std::string name = Cat("p", i, ".moe"), output = Cat("out/p", i, ".bmp");
+        if (i == 10 || i == 1190) {
+            const std::string q = i == 10 ? "q.0.moe" : "q.1.moe";
+            args.push_back(q);
+            out += q + " -> out/q.bmp\n";
+            ++converted;
+            if (i == 1190) {
+                err += "moe2bmp: q.0.moe: its output out/q.bmp was replaced by q.1.moe\n";
+            }
+        }
+        args.push_back(name);
+        if (i % 400 >= 100 && i % 400 < 300 && i % 7 != 0) {
+            WriteBytes(dir / output, {1});
+            out += name + " -> " + output + " (exists, left alone)\n";
+            ++leftAlone;
+        } else if (i % 5 == 2 || (i >= 500 && i < 700)) {
+            err += "moe2bmp: " + name + ": cannot open the file: " + ErrorText(kNoSuchFile) + "\n";
+            ++failed;
+        } else {
+            WritePicture(name);
+            out += name + " -> " + output + "\n";
+            ++converted;
+        }
+    }
+    out += Cat(converted - 1, " converted, ", failed + 1, " failed, ", leftAlone, " left alone\n");
+    const Moe2BmpRun run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, err);
+    EXPECT_TRUE(ReadBytes(dir / "out/q.bmp") == Converted("q.1.moe"));
+    EXPECT_TRUE(ReadBytes(dir / "out/p1199.bmp") == Converted("p1199.moe"));
 }
 
 TEST_F(BatchTest, TheLaterFileWinsWhateverTheSpellingAndAFailureKeepsTheEarlierFile) {
