@@ -177,21 +177,23 @@ libdeflate_compressor* Compressor(int level) {
 // How the rows of a picture of more than 256 colours are compressed.
 enum class Compression { Stored, Fastest, ScanLines };
 
-// Chosen by the first rows (a sixteenth, one at least) compressed with DeflateScanLines:
+// Chosen by the first rows (a thirty-second, one at least: the sample is work done twice)
+// compressed with DeflateScanLines:
 // noise, which does not shrink by a tenth, is stored, as trying the whole of it would cost
-// more than storing it; rows that shrink to less than an eighth are few long matches, where
-// DeflateScanLines is several times libdeflate's fastest level at a smaller size; rows of
-// many short matches (specks) go to libdeflate, whose match finder is faster per match.
+// more than storing it; rows that shrink to less than a quarter repeat what DeflateScanLines
+// looks for, which it finds several times as fast as libdeflate's fastest level at about its
+// size; rows that shrink less (photographs, dithering) go to libdeflate, whose match finder
+// looks everywhere.
 Compression ChooseCompression(const std::vector<std::uint8_t>& lines, std::uint32_t height,
                               std::vector<std::uint8_t>& deflated) {
     const std::size_t lineBytes = lines.size() / height;
-    const std::size_t sample = lineBytes * std::max<std::uint32_t>(1, height / 16);
+    const std::size_t sample = lineBytes * std::max<std::uint32_t>(1, height / 32);
     const std::size_t packed =
         DeflateScanLines(std::span(lines.data(), sample), lineBytes, kPixelBytes, deflated);
     if (packed >= sample - sample / 10) {
         return Compression::Stored;
     }
-    return packed < sample / 8 ? Compression::ScanLines : Compression::Fastest;
+    return packed < sample / 4 ? Compression::ScanLines : Compression::Fastest;
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {

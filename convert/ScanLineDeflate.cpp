@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "convert/ThreadOwned.h"
 
 namespace {
@@ -43,31 +47,53 @@ constexpr std::uint8_t kDistanceExtra[kDistanceSymbols] = {0, 0, 0,  0,  1,  1, 
 constexpr std::uint8_t kPrecodeOrder[kPrecodeSymbols] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-// The length code of each match length, counted from the first length symbol.
-constexpr auto kLengthCode = [] {
-    std::array<std::uint8_t, kMaxMatch + 1> codes{};
+// A token is what the writer puts for a literal or a match, found out once: the literal or
+// length symbol (bits 0-8) and its extra bits' value (9-13), the distance symbol (14-18,
+// kNoDistance for a literal) and its extra bits' value (19-31). Both kinds go through the
+// same steps, so neither the counting nor the writing branches on which it is.
+constexpr std::uint32_t kNoDistance = kDistanceSymbols;
+
+std::uint32_t LiteralToken(std::uint8_t byte) {
+    return byte | kNoDistance << 14;
+}
+
+// A match's length part of its token, for each length.
+constexpr auto kLengthPart = [] {
+    std::array<std::uint16_t, kMaxMatch + 1> parts{};
     for (std::size_t code = 0; code < 29; ++code) {
         const std::size_t end = code == 28 ? kMaxMatch + 1 : kLengthBase[code + 1];
         for (std::size_t length = kLengthBase[code]; length < end; ++length) {
-            codes[length] = static_cast<std::uint8_t>(code);
+            parts[length] = static_cast<std::uint16_t>((kFirstLengthSymbol + code) |
+                                                       (length - kLengthBase[code]) << 9);
         }
     }
-    return codes;
+    return parts;
 }();
 
-int DistanceCode(std::uint32_t distance) {
-    if (distance <= 4) {
-        return static_cast<int>(distance) - 1;
+// A match's distance part of its token.
+std::uint32_t DistancePart(std::uint32_t distance) {
+    int code = static_cast<int>(distance) - 1;
+    if (distance > 4) {
+        const int high = static_cast<int>(std::bit_width(distance - 1)) - 1;
+        code = 2 * high + static_cast<int>(((distance - 1) >> (high - 1)) & 1);
     }
-    const int high = static_cast<int>(std::bit_width(distance - 1)) - 1;
-    return 2 * high + static_cast<int>(((distance - 1) >> (high - 1)) & 1);
+    return static_cast<std::uint32_t>(code) << 14 | (distance - kDistanceBase[code]) << 19;
 }
 
-// A match is its length above 16 bits and its distance below; a literal is its byte.
-constexpr std::uint32_t kMatchFlag = 0x10000;
-bool IsMatch(std::uint32_t token) {
-    return token >= kMatchFlag;
-}
+// The extra bits of each literal or length symbol, and of each distance symbol (none for
+// kNoDistance).
+constexpr auto kSymbolExtra = [] {
+    std::array<std::uint8_t, kLiteralLengthSymbols> extra{};
+    for (int code = 0; code < 29; ++code) {
+        extra[static_cast<std::size_t>(kFirstLengthSymbol + code)] = kLengthExtra[code];
+    }
+    return extra;
+}();
+constexpr auto kDistanceSymbolExtra = [] {
+    std::array<std::uint8_t, kDistanceSymbols + 1> extra{};
+    std::copy(std::begin(kDistanceExtra), std::end(kDistanceExtra), extra.begin());
+    return extra;
+}();
 
 std::uint64_t Load64(const std::uint8_t* at) {
     std::uint64_t word;
@@ -106,18 +132,99 @@ std::size_t MatchLength(const std::uint8_t* at, std::size_t distance, std::size_
     return length;
 }
 
-// What DeflateScanLines keeps from file to file: the tokens, and the last place of each
-// hash of three bytes.
+// Where each byte equals the one `back` before it: bit i % 64 of word i / 64, none where
+// `back` reaches past the start or the window. One word more than the bytes need, of zeros,
+// so that a look at any byte's next 64 may read the word after it.
+void EqualBytes(std::span<const std::uint8_t> bytes, std::size_t back,
+                std::vector<std::uint64_t>& mask) {
+    const std::size_t size = bytes.size();
+    mask.resize(size / 64 + 2);
+    if (back >= size || back > kWindow) {
+        std::fill(mask.begin(), mask.end(), 0);
+        return;
+    }
+    const std::uint8_t* in = bytes.data();
+    const auto bytewise = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            mask[i / 64] |= std::uint64_t{in[i] == in[i - back]} << (i % 64);
+        }
+    };
+    // Only the words not written whole are cleared: clearing them all cost a tenth of
+    // finding the matches.
+    const std::size_t first = std::min((back + 63) / 64 * 64, size);
+    std::fill_n(mask.begin(), (first + 63) / 64, 0);
+    bytewise(back, first);
+    std::size_t i = first;
+    for (; i + 64 <= size; i += 64) {
+        std::uint64_t word = 0;
+#if defined(__SSE2__)
+        for (int part = 0; part < 4; ++part) {
+            const __m128i now =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * part));
+            const __m128i before =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * part - back));
+            word |= std::uint64_t{static_cast<std::uint16_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(now, before)))}
+                    << (16 * part);
+        }
+#else
+        // Eight bytes at a time, read in memory order: the top bit of each byte that is 0 in
+        // their difference, gathered into a byte by a multiplication.
+        const auto inOrder = [](const std::uint8_t* from) {
+            const std::uint64_t value = Load64(from);
+            if constexpr (std::endian::native == std::endian::big) {
+                return __builtin_bswap64(value);
+            }
+            return value;
+        };
+        for (int part = 0; part < 8; ++part) {
+            const std::uint64_t differ =
+                inOrder(in + i + 8 * part) ^ inOrder(in + i + 8 * part - back);
+            constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+            const std::uint64_t zero = ~(((differ & kLow7) + kLow7) | differ | kLow7);
+            word |= ((zero >> 7) * 0x0102040810204080 >> 56) << (8 * part);
+        }
+#endif
+        mask[i / 64] = word;
+    }
+    std::fill(mask.begin() + static_cast<std::ptrdiff_t>((i + 63) / 64), mask.end(), 0);
+    bytewise(i, size);
+}
+
+// The next 64 bits of `mask` from bit `at` on; the word after is shifted in two steps, as a
+// shift by 64 is undefined.
+std::uint64_t BitsAt(const std::uint64_t* mask, std::size_t at) {
+    const unsigned shift = at % 64;
+    return mask[at / 64] >> shift | (mask[at / 64 + 1] << 1) << (63 - shift);
+}
+
+// How many bytes from `at` on are set in `mask`, up to `limit`: most runs end within a word,
+// so the loop for longer ones stays out of the way.
+std::size_t RunAt(const std::uint64_t* mask, std::size_t at, std::size_t limit) {
+    std::size_t run = static_cast<std::size_t>(std::countr_one(BitsAt(mask, at)));
+    if (run == 64) {
+        for (std::size_t more = 64; more == 64 && run < limit; run += more) {
+            more = static_cast<std::size_t>(std::countr_one(BitsAt(mask, at + run)));
+        }
+    }
+    return std::min(run, limit);
+}
+
+// What DeflateScanLines keeps from file to file: the tokens, the last place of each hash of
+// three bytes, and where the bytes equal those a pixel before, a line above, and neither for
+// three bytes on.
 struct Tables {
     std::vector<std::uint32_t> tokens;
     std::array<std::uint32_t, std::size_t{1} << kMaxHashBits> last;
+    std::vector<std::uint64_t> pixelBefore, lineAbove, neither;
 };
 
-// Greedy parsing into `tables.tokens`: at each place the longest of the three candidates'
-// matches, else a literal. Inside a match nothing is looked at or remembered.
+// Greedy parsing into `tables.tokens`. Where the pixel before or the line above repeats at
+// least three bytes, the longer of the two, read off the masks; elsewhere the last place of
+// the same three bytes, else a literal. Inside a match nothing is looked at or remembered.
 std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
                      std::size_t pixelBytes, Tables& tables) {
-    auto& [tokens, last] = tables;
+    auto& [tokens, last, pixelBefore, lineAbove, neither] = tables;
     // A table about the size of the input, of which only the part used is cleared: clearing
     // all of it would cost more than a small picture's compression. Any earlier place is a
     // candidate, so a stale entry costs a look, never a wrong match.
@@ -127,55 +234,52 @@ std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
     if (tokens.size() < lines.size()) {
         tokens.resize(lines.size());
     }
+    EqualBytes(lines, pixelBytes, pixelBefore);
+    EqualBytes(lines, lineBytes, lineAbove);
+    neither.resize(pixelBefore.size());
+    const auto threeOn = [](const std::vector<std::uint64_t>& mask, std::size_t word) {
+        const std::uint64_t bits = mask[word];
+        const std::uint64_t next = mask[word + 1];
+        return bits & (bits >> 1 | next << 63) & (bits >> 2 | next << 62);
+    };
+    for (std::size_t word = 0; word + 1 < neither.size(); ++word) {
+        neither[word] = ~(threeOn(pixelBefore, word) | threeOn(lineAbove, word));
+    }
+    const std::uint32_t fromPixel = DistancePart(static_cast<std::uint32_t>(pixelBytes));
+    const std::uint32_t fromLine = DistancePart(static_cast<std::uint32_t>(lineBytes));
     const std::uint8_t* in = lines.data();
     const std::size_t size = lines.size();
     std::size_t count = 0;
     std::size_t at = 0;
-    // Candidates are compared a word at a time; the last bytes, where no word fits, go as
-    // literals.
+    // Words are read from each place; the last bytes, where no word fits, go as literals.
     while (at + 8 <= size) {
-        const std::uint64_t word = Load64(in + at);
         const std::size_t limit = std::min(kMaxMatch, size - at);
-        std::size_t length = 0;
-        std::size_t distance = 0;
-        // One compare passes over a candidate whose first three bytes differ.
-        const auto consider = [&](std::size_t back) {
-            if (back - 1 >= std::min(at, kWindow)) {
-                return;
-            }
-            const std::uint64_t differ = word ^ Load64(in + at - back);
-            if ((differ & kFirstThree) != 0) {
-                return;
-            }
-            const std::size_t found =
-                differ != 0 ? SameBytes(differ) : MatchLength(in + at, back, 8, limit);
-            if (found > length) {
-                length = found;
-                distance = back;
-            }
-        };
-        consider(pixelBytes);
-        if (length < limit) {
-            consider(lineBytes);
-        }
-        if (length < limit) {
-            const std::uint32_t three = in[at] | (in[at + 1] << 8) | (in[at + 2] << 16);
-            std::uint32_t& slot = last[(three * 2654435761u) >> (32 - hashBits)];
-            const std::size_t back = at - slot;
-            slot = static_cast<std::uint32_t>(at);
-            if (back != pixelBytes && back != lineBytes) {
-                consider(back);
-            }
-        }
-        if (length >= kMinMatch) {
-            tokens[count++] = static_cast<std::uint32_t>(length << 16 | distance);
+        if ((neither[at / 64] >> (at % 64) & 1) == 0) {
+            const std::size_t pixel = RunAt(pixelBefore.data(), at, limit);
+            const std::size_t line = RunAt(lineAbove.data(), at, limit);
+            const bool above = line > pixel;
+            const std::size_t length = above ? line : pixel;
+            tokens[count++] = kLengthPart[length] | (above ? fromLine : fromPixel);
             at += length;
-        } else {
-            tokens[count++] = in[at++];
+            continue;
         }
+        const std::uint64_t word = Load64(in + at);
+        std::uint32_t& slot = last[((word & kFirstThree) * 0x9E3779B97F4A7C15u) >> (64 - hashBits)];
+        const std::size_t back = at - slot;
+        slot = static_cast<std::uint32_t>(at);
+        std::size_t length = 0;
+        if (back - 1 < std::min(at, kWindow)) {
+            const std::uint64_t differ = word ^ Load64(in + at - back);
+            length = differ != 0 ? SameBytes(differ) : MatchLength(in + at, back, 8, limit);
+        }
+        const bool match = length >= kMinMatch;
+        tokens[count++] = match
+                              ? kLengthPart[length] | DistancePart(static_cast<std::uint32_t>(back))
+                              : LiteralToken(in[at]);
+        at += match ? length : 1;
     }
     for (; at < size; ++at) {
-        tokens[count++] = in[at];
+        tokens[count++] = LiteralToken(in[at]);
     }
     return count;
 }
@@ -187,8 +291,8 @@ class BitWriter {
   public:
     explicit BitWriter(std::uint8_t* out) : out_(out) {}
 
-    void Put(std::uint32_t bits, int count) {
-        buffer_ |= std::uint64_t{bits} << count_;
+    void Put(std::uint64_t bits, unsigned count) {
+        buffer_ |= bits << count_;
         count_ += count;
     }
     void Flush() {
@@ -199,10 +303,9 @@ class BitWriter {
                 out_[i] = static_cast<std::uint8_t>(buffer_ >> (8 * i));
             }
         }
-        const int bytes = count_ / 8;
-        out_ += bytes;
-        buffer_ >>= 8 * bytes;  // at most 6 bytes: fewer than 56 bits were held
-        count_ -= 8 * bytes;
+        out_ += count_ / 8;
+        buffer_ >>= count_ / 8 * 8;  // at most 6 bytes: fewer than 56 bits were held
+        count_ %= 8;
     }
     // The end of the written bytes, the last one padded with zero bits.
     std::uint8_t* Finish() {
@@ -213,7 +316,7 @@ class BitWriter {
   private:
     std::uint8_t* out_;
     std::uint64_t buffer_ = 0;
-    int count_ = 0;
+    unsigned count_ = 0;
 };
 
 // Huffman code lengths of at most `maxBits` for `count` symbols, at least two of them used
@@ -236,17 +339,19 @@ void BuildLengths(const std::uint32_t* frequencies, int count, int maxBits, std:
     std::array<int, 2 * kLiteralLengthSymbols> parent{};
     std::array<std::uint8_t, 2 * kLiteralLengthSymbols> depth{};
     for (;;) {
+        // Sorted as numbers, each weight above its symbol (a block's weights stay below
+        // 2^23): a comparison through the tables cost as much as the rest of the tree.
+        std::array<std::uint32_t, kLiteralLengthSymbols> keys;
         int n = 0;
         for (int symbol = 0; symbol < count; ++symbol) {
             if (weights[symbol] != 0) {
-                leaves[n++] = symbol;
+                keys[n++] = weights[symbol] << 9 | static_cast<std::uint32_t>(symbol);
             }
         }
-        std::sort(leaves.begin(), leaves.begin() + n, [&](int a, int b) {
-            return weights[a] != weights[b] ? weights[a] < weights[b] : a < b;
-        });
+        std::sort(keys.begin(), keys.begin() + n);
         for (int i = 0; i < n; ++i) {
-            nodeWeight[i] = weights[leaves[i]];
+            leaves[i] = static_cast<int>(keys[i] & 0x1FF);
+            nodeWeight[i] = keys[i] >> 9;
         }
         // Two queues, the leaves and the joined nodes, both in order of weight.
         int leaf = 0;
@@ -358,15 +463,10 @@ int FoldLengths(const std::uint8_t* lengths, int count, std::uint8_t* symbols,
 
 void WriteBlock(BitWriter& bits, const std::uint32_t* tokens, std::size_t count, bool last) {
     std::array<std::uint32_t, kLiteralLengthSymbols> literalFrequencies{};
-    std::array<std::uint32_t, kDistanceSymbols> distanceFrequencies{};
+    std::array<std::uint32_t, kDistanceSymbols + 1> distanceFrequencies{};  // kNoDistance last
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t token = tokens[i];
-        if (IsMatch(token)) {
-            ++literalFrequencies[kFirstLengthSymbol + kLengthCode[token >> 16]];
-            ++distanceFrequencies[DistanceCode(token & 0xFFFF)];
-        } else {
-            ++literalFrequencies[token];
-        }
+        ++literalFrequencies[tokens[i] & 0x1FF];
+        ++distanceFrequencies[(tokens[i] >> 14) & 0x1F];
     }
     literalFrequencies[kEndOfBlock] = 1;
     Code literals, distances, precode;
@@ -415,21 +515,31 @@ void WriteBlock(BitWriter& bits, const std::uint32_t* tokens, std::size_t count,
         }
         bits.Flush();
     }
+    // A token's bits put at once, from one entry for each of its symbols: the code, its
+    // length, and the length with the extra bits (bits 0-15, 16-23 and 24-31). A literal or
+    // length takes at most 20 bits, a distance 28; a literal's distance entry puts nothing.
+    const auto entry = [](const Code& code, int symbol, int extraBits) {
+        return code.codes[symbol] | code.lengths[symbol] << 16 |
+               static_cast<std::uint32_t>(code.lengths[symbol] + extraBits) << 24;
+    };
+    std::array<std::uint32_t, kLiteralLengthSymbols> literalEntries;
+    for (int symbol = 0; symbol < kLiteralLengthSymbols; ++symbol) {
+        literalEntries[symbol] = entry(literals, symbol, kSymbolExtra[symbol]);
+    }
+    std::array<std::uint32_t, kDistanceSymbols + 1> distanceEntries;
+    for (int symbol = 0; symbol <= kDistanceSymbols; ++symbol) {
+        distanceEntries[symbol] = entry(distances, symbol, kDistanceSymbolExtra[symbol]);
+    }
+    const auto withExtra = [](std::uint32_t symbolEntry, std::uint32_t value) {
+        return (symbolEntry & 0xFFFF) | std::uint64_t{value} << (symbolEntry >> 16 & 0xFF);
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t token = tokens[i];
-        if (!IsMatch(token)) {
-            literals.Put(bits, static_cast<int>(token));
-            bits.Flush();
-            continue;
-        }
-        const std::uint32_t length = token >> 16;
-        const int lengthCode = kLengthCode[length];
-        literals.Put(bits, kFirstLengthSymbol + lengthCode);
-        bits.Put(length - kLengthBase[lengthCode], kLengthExtra[lengthCode]);
-        const std::uint32_t distance = token & 0xFFFF;
-        const int distanceCode = DistanceCode(distance);
-        distances.Put(bits, distanceCode);
-        bits.Put(distance - kDistanceBase[distanceCode], kDistanceExtra[distanceCode]);
+        const std::uint32_t literal = literalEntries[token & 0x1FF];
+        const std::uint32_t distance = distanceEntries[token >> 14 & 0x1F];
+        bits.Put(withExtra(literal, token >> 9 & 0x1F) | withExtra(distance, token >> 19)
+                                                             << (literal >> 24),
+                 (literal >> 24) + (distance >> 24));
         bits.Flush();
     }
     literals.Put(bits, kEndOfBlock);

@@ -62,6 +62,22 @@ TEST(DeflateScanLines, InflatesToTheSameBytes) {
          Lines(1921, 480, [](std::size_t i) { return static_cast<std::uint8_t>(i / 3000 * 7); })},
         {"rows like the row above", 301,
          Lines(301, 200, [&](std::size_t i) { return static_cast<std::uint8_t>((i % 301) * 5); })},
+        // Each pixel the one before or above but for one in seven, a repeat of an earlier
+        // speck more often than not, on lines whose masks of equal bytes end mid-word.
+        {"specks on flat colour", 1003,
+         [&] {
+             Bytes lines = Lines(1003, 300, [](std::size_t) { return std::uint8_t{0x5A}; });
+             for (std::size_t pixel = 0; pixel < lines.size() / 3; ++pixel) {
+                 const std::size_t at = 3 * pixel;
+                 if (random() % 7 == 0 && at % 1003 != 0 && at % 1003 + 3 <= 1003) {
+                     const std::uint8_t shade = static_cast<std::uint8_t>(random() % 5);
+                     for (std::size_t c = 0; c < 3; ++c) {
+                         lines[at + c] = static_cast<std::uint8_t>(0x5A + shade + c);
+                     }
+                 }
+             }
+             return lines;
+         }()},
         {"noise, many blocks", 1921,
          Lines(1921, 480, [&](std::size_t) { return random() & 0xFF; })},
         // The block appended twice to an empty vector: inserting it into a copy of itself
