@@ -80,12 +80,11 @@ std::optional<BatchInput> InputStream::Named(std::string name, bool checked) {
     return FileInput(std::move(name));
 }
 
-BatchInput InputStream::FileInput(std::string source) const {
-    if (!options_.outputFolder) {
-        std::string folder = PathText(PathFromText(source).parent_path());
-        return {std::move(source), std::move(folder), nullptr, {}};
-    }
-    return {std::move(source), PathText(*options_.outputFolder), outputFolder_, {}};
+BatchInput InputStream::FileInput(std::string source) {
+    std::string folder = options_.outputFolder ? PathText(*options_.outputFolder)
+                                               : PathText(PathFromText(source).parent_path());
+    std::shared_ptr<const OpenFolder> held = options_.outputFolder ? outputFolder_ : nullptr;
+    return {sourceFolders_.Locate(std::move(source)), std::move(folder), std::move(held), {}};
 }
 
 std::vector<FileId> InputStream::TakeClosedOutputFolders() {

@@ -11,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "NameList.h"
+#include "SourceFolders.h"
 #include "TreeWalk.h"
 
 // The files of a batch, one at a time, so that memory stays the same however many there
@@ -33,11 +34,12 @@ class InputStream {
 
   private:
     std::optional<BatchInput> Named(std::string name, bool checked);
-    BatchInput FileInput(std::string source) const;
+    BatchInput FileInput(std::string source);
 
     const BatchOptions& options_;
     std::shared_ptr<const OpenFolder> outputFolder_;  // -o DIR, held open from the start
     std::size_t nextArgument_ = 0;
     std::optional<NameList> list_;
+    SourceFolders sourceFolders_;
     TreeWalk walk_;
 };

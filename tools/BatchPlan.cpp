@@ -4,7 +4,8 @@
 #include <atomic>
 #include <functional>
 
-#include "EachIndex.h"
+#include "EachRange.h"
+#include "SourceFolders.h"
 #include "convert/JoinPath.h"
 #include "convert/OutputName.h"
 #include "convert/platform/FileStatus.h"
@@ -79,10 +80,13 @@ BatchPlanner::BatchPlanner(const BatchOptions& options, const FileConversion& co
     // over, wherever it stands. The same look finds the folders among them, which are
     // refused without -r before anything is converted.
     std::atomic<std::size_t> firstFolder = options.files.size();
-    ForEachIndex(options.files.size(), threads, [&](std::size_t i) {
-        if (inputs_.Add(options.files[i])) {
-            std::size_t first = firstFolder;
-            while (i < first && !firstFolder.compare_exchange_weak(first, i)) {
+    ForEachRange(options.files.size(), threads, [&](std::size_t begin, std::size_t end) {
+        SourceFolders folders;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (inputs_.Add(folders.Locate(options.files[i]))) {
+                std::size_t first = firstFolder;
+                while (i < first && !firstFolder.compare_exchange_weak(first, i)) {
+                }
             }
         }
     });

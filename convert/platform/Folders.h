@@ -16,6 +16,10 @@ enum class FolderUse {
     HoldNoLink,  // the same, but a link is not followed (the system's error)
 };
 
+// Whether a file in a held folder is looked up by its own name in that folder (POSIX's *at
+// calls), rather than by its whole path (Windows).
+extern const bool kLooksUpInHeldFolders;
+
 // OpenFolderAt's answer for a name that is a link or no folder where none is entered.
 inline constexpr int kNotAFolder = -1;
 

@@ -218,6 +218,42 @@ TEST_F(BatchTest, UnderThreadsEveryLineKeepsTheBatchOrderFarBeyondTheFilesUnderW
     EXPECT_TRUE(ReadBytes(dir / "out/p1199.bmp") == Converted("p1199.moe"));
 }
 
+// A run of files in one folder is found in that folder held open: they convert, fail and
+// follow links as files named one by one do, and a folder that cannot be opened leaves its
+// files to say why themselves.
+TEST_F(BatchTest, ARunOfFilesInOneFolderConvertsAndFailsAsFilesOneByOneDo) {
+    fs::create_directory(dir / "out");
+    Args args = {"-j", "2", "-o", "out"};
+    std::map<std::string, std::string> converted;  // output: source
+    for (int i = 0; i < 10; ++i) {
+        WritePicture(Cat("d/p", i, ".moe"));
+        args.push_back(Cat("d/p", i, ".moe"));
+        converted[Cat("p", i, ".bmp")] = args.back();
+#ifndef _WIN32  // links need privileges there
+        if (i == 8) {
+            WritePicture("e/x.moe");
+            fs::create_symlink("../e/x.moe", dir / "d/link.moe");
+            args.push_back("d/link.moe");
+            converted["link.bmp"] = "e/x.moe";
+        }
+#endif
+    }
+    args.push_back("d/gone.moe");
+    std::string err = "moe2bmp: d/gone.moe: cannot open the file: " + ErrorText(kNoSuchFile) + "\n";
+    for (int i = 0; i < 10; ++i) {
+        args.push_back(Cat("nodir/q", i, ".moe"));
+        err += "moe2bmp: nodir/q" + Cat(i) +
+               ".moe: cannot open the file: " + ErrorText(kNoSuchFolder) + "\n";
+    }
+    const Moe2BmpRun run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(NamesIn(dir / "out").size(), converted.size());
+    for (const auto& [output, source] : converted) {
+        EXPECT_TRUE(ReadBytes(dir / "out" / output) == Converted(source)) << output;
+    }
+}
+
 TEST_F(BatchTest, TheLaterFileWinsWhateverTheSpellingAndAFailureKeepsTheEarlierFile) {
     WritePicture("x/s.moe");
     WritePicture("y/s.moe");

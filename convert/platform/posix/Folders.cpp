@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+const bool kLooksUpInHeldFolders = true;
+
 int OpenFolderAt(const FileAt& folder, FolderUse use, std::shared_ptr<const OpenFolder>& opened) {
     const bool hold = use == FolderUse::Hold || use == FolderUse::HoldNoLink;
     const bool noLink = use == FolderUse::ListNoLink || use == FolderUse::HoldNoLink;

@@ -5,6 +5,8 @@
 
 #include "convert/platform/windows/Utf16.h"
 
+const bool kLooksUpInHeldFolders = false;
+
 int OpenFolderAt(const FileAt& folder, FolderUse use, std::shared_ptr<const OpenFolder>& opened) {
     // Without leave to delete, the folder cannot be renamed or removed while it is held:
     // what its path names stays this folder.

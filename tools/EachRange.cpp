@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "EachIndex.h"
+#include "EachRange.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,14 +14,12 @@ constexpr std::size_t kShare = 256;
 
 }  // namespace
 
-void ForEachIndex(std::size_t count, unsigned threads,
-                  const std::function<void(std::size_t)>& each) {
+void ForEachRange(std::size_t count, unsigned threads,
+                  const std::function<void(std::size_t first, std::size_t end)>& each) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t first; (first = next.fetch_add(kShare)) < count;) {
-            for (std::size_t i = first; i < std::min(count, first + kShare); ++i) {
-                each(i);
-            }
+            each(first, std::min(count, first + kShare));
         }
     };
     const std::size_t helpers = std::min<std::size_t>(std::max(threads, 1u) - 1, count / kShare);
