@@ -120,12 +120,10 @@ class Batch {
             admitted.after = last;
             last = entry;
         } else {
-            admitted.outcome.failure = admitted.file.failure;
+            // Finished before it is planned, so that no helper that takes it converts it.
+            Finish(entry, {false, admitted.file.failure});
         }
         planned_ = entry;  // taken from here on
-        if (!converts) {
-            Finish(entry, std::move(admitted.outcome));
-        }
         if (helpers_.size() < threads_ && planned_ - taken_ > sleeping_) {
             try {
                 helpers_.emplace_back([this] { Work(); });

@@ -181,7 +181,8 @@ TEST_F(BatchTest, UnderThreadsEveryLineKeepsTheBatchOrderFarBeyondTheFilesUnderW
     fs::create_directory(dir / "out");
     Args args = {"-v", "-n", "-j", "4", "-o", "out"};
     std::string out, err;
-    std::size_t converted = 0, failed = 0, leftAlone = 0;
+    std::size_t converted = 0, failed = 0;
+    std::vector<std::string> leftAlone;
     WritePicture("q.0.moe");
     WritePicture("q.1.moe");
     for (int i = 0; i < 1200; ++i) {
@@ -199,7 +200,7 @@ TEST_F(BatchTest, UnderThreadsEveryLineKeepsTheBatchOrderFarBeyondTheFilesUnderW
         if (i % 400 >= 100 && i % 400 < 300 && i % 7 != 0) {
             WriteBytes(dir / output, {1});
             out += name + " -> " + output + " (exists, left alone)\n";
-            ++leftAlone;
+            leftAlone.push_back(output);
         } else if (i % 5 == 2 || (i >= 500 && i < 700)) {
             err += "moe2bmp: " + name + ": cannot open the file: " + ErrorText(kNoSuchFile) + "\n";
             ++failed;
@@ -209,13 +210,17 @@ TEST_F(BatchTest, UnderThreadsEveryLineKeepsTheBatchOrderFarBeyondTheFilesUnderW
             ++converted;
         }
     }
-    out += Cat(converted - 1, " converted, ", failed + 1, " failed, ", leftAlone, " left alone\n");
+    out += Cat(converted - 1, " converted, ", failed + 1, " failed, ", leftAlone.size(),
+               " left alone\n");
     const Moe2BmpRun run = Run(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, err);
     EXPECT_TRUE(ReadBytes(dir / "out/q.bmp") == Converted("q.1.moe"));
     EXPECT_TRUE(ReadBytes(dir / "out/p1199.bmp") == Converted("p1199.moe"));
+    for (const std::string& output : leftAlone) {
+        ASSERT_TRUE(ReadBytes(dir / output) == Bytes{1}) << output;
+    }
 }
 
 // A run of files in one folder is found in that folder held open: they convert, fail and
