@@ -9,7 +9,7 @@
 
 // Files named by their whole paths (the command line's, a list's), found instead by their
 // own names in their folder held open while a run of them shares it: every call that takes
-// a path looks up each part of it, about a quarter of an lstat of /dev/shm/x/in/p.moe. The
+// a path looks up each part of it, about a fifth of an lstat of /dev/shm/x/in/p.moe. The
 // folder is opened once a few files in a row are in it, so that files scattered over many
 // folders cost no more than before. A path without a folder part, or one whose folder cannot
 // be opened, stays a path: its own calls tell what is wrong. (On Windows, which looks every
