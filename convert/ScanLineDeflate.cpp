@@ -246,7 +246,9 @@ std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
         neither[word] = ~(threeOn(pixelBefore, word) | threeOn(lineAbove, word));
     }
     const std::uint32_t fromPixel = DistancePart(static_cast<std::uint32_t>(pixelBytes));
-    const std::uint32_t fromLine = DistancePart(static_cast<std::uint32_t>(lineBytes));
+    // A line farther back than the window matches nothing: its mask is empty.
+    const std::uint32_t fromLine =
+        lineBytes <= kWindow ? DistancePart(static_cast<std::uint32_t>(lineBytes)) : 0;
     const std::uint8_t* in = lines.data();
     const std::size_t size = lines.size();
     std::size_t count = 0;

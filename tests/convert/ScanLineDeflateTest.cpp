@@ -90,6 +90,8 @@ TEST(DeflateScanLines, InflatesToTheSameBytes) {
              }
              return twice;
          }()},
+        {"rows like the row above, farther back than the window", 40001,
+         Lines(40001, 3, [](std::size_t i) { return static_cast<std::uint8_t>((i % 40001) * 7); })},
         {"letters of very unequal frequencies", 1000,
          Lines(1000, 1000, [&](std::size_t) { return skewed[random() % skewed.size()]; })},
     };
