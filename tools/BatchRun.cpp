@@ -137,18 +137,19 @@ class Batch {
                 Finish(entry, Convert(admitted.file, conversion_, stop_));
             }
         } else if (sleeping_ > 0 && planned_ - taken_ >= kHandOff && !wakePending_.exchange(true)) {
-            Wake(false);
+            Notify(work_, false);
         }
     }
 
-    // Wakes one sleeping helper, or all of them. The lock is taken so that a helper about to
-    // sleep, which has already found nothing to take, is asleep before it is woken.
-    void Wake(bool all) {
+    // Wakes one thread waiting on `waiting`, or all of them. The lock is taken so that a
+    // thread about to wait, which has already found what it waits for not there, is asleep
+    // before it is woken.
+    void Notify(std::condition_variable& waiting, bool all) {
         { const std::lock_guard lock(mutex_); }
         if (all) {
-            work_.notify_all();
+            waiting.notify_all();
         } else {
-            work_.notify_one();
+            waiting.notify_one();
         }
     }
 
@@ -204,12 +205,10 @@ class Batch {
         finished.finished = entry;
         ++finishedCount_;
         if (reportWaits_ && ReportDue()) {
-            { const std::lock_guard lock(mutex_); }
-            reportDue_.notify_one();
+            Notify(reportDue_, false);
         }
         if (waitingForEarlier_ > 0) {
-            { const std::lock_guard lock(mutex_); }
-            earlierFinished_.notify_all();
+            Notify(earlierFinished_, true);
         }
     }
 
@@ -226,7 +225,7 @@ class Batch {
     // are) have finished.
     void WaitForReport(std::uint64_t batch) {
         if (sleeping_ > 0 && taken_ < planned_) {
-            Wake(true);  // what is planned, fewer than kHandOff, is not left waiting
+            Notify(work_, true);  // what is planned, fewer than kHandOff, is not left waiting
         }
         std::unique_lock lock(mutex_);
         reportBatch_ = batch;
