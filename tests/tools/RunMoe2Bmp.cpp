@@ -110,10 +110,18 @@ Moe2BmpRun RunMoe2Bmp(const std::vector<std::string>& args, const std::filesyste
     start.hStdInput = input;
     start.hStdOutput = out;
     start.hStdError = err;
+    // Wine now and then fails to start a process at all (once in a whole test run, on a
+    // loaded machine); nothing of the program has run then, so another try is safe.
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                        &start, &child)) {
-        throw std::runtime_error("the program could not be started");
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           folder.c_str(), &start, &child)) {
+            break;
+        }
+        if (attempt == 3) {
+            throw std::runtime_error("the program could not be started: error " +
+                                     std::to_string(GetLastError()));
+        }
     }
     CloseHandle(input);
     WaitForSingleObject(child.hProcess, INFINITE);
