@@ -7,9 +7,10 @@
 // in between and see that the order of the calls keeps every guarantee. No program sets
 // them.
 enum class ReplaceStep {
-    CreatingUnnamed,  // about to make the unnamed file; false: act as if there were none
-    Written,          // the bytes are in the temporary file, which has no name yet if unnamed
-    LinkAttempted,    // the unnamed file was offered the target's name, which may be taken
+    CreatingUnnamed,      // about to make the unnamed file; false: act as if there were none
+    LinkingByDescriptor,  // false: link the unnamed file through /proc, as older kernels must
+    Written,              // the bytes are in the temporary file, which has no name yet if unnamed
+    LinkAttempted,        // the unnamed file was offered the target's name, which may be taken
 };
 using ReplaceStepHook = bool (*)(ReplaceStep step, const FileAt& target);
 void SetReplaceStepHook(ReplaceStepHook hook);

@@ -107,7 +107,9 @@ TEST_F(ReplaceFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedOnlyAsAFall
 
 #ifndef _WIN32
 // The complete file is offered the target's name first and only then is what stands there
-// looked at: whatever another program puts there in between is what counts.
+// looked at: whatever another program puts there in between is what counts. The same
+// whether the unnamed file is linked by its descriptor or, as older kernels need, through
+// /proc.
 TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen) {
     if (!HasUnnamedFiles()) {
         GTEST_SKIP() << "the file system of " << dir.Path() << " makes no unnamed files";
@@ -164,28 +166,31 @@ TEST_F(ReplaceFileTest, AChangeBetweenTheLinkAttemptAndTheLookAtTheTargetIsSeen)
          ConvertStatus::OutputNotCreated, [&] { EXPECT_TRUE(fs::is_directory(target)); }},
     };
     ::chmod(dir.Path().c_str(), 0777);  // the unprivileged child writes here
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(target);
-        WriteBytes(elsewhere, theirs);
-        WriteBytes(target, Bytes(9, 0x09));
-        ::chmod(target.c_str(), 0666);
-        ::chmod(elsewhere.c_str(), 0666);
-        bool changed = false;
-        atStep = [&](ReplaceStep step) {
-            if (step == ReplaceStep::LinkAttempted && !changed) {
-                changed = true;
-                c.change();
-            }
-            return true;
-        };
-        // As nobody when root, whom a read-only file does not stop.
-        const int status = RunUnprivileged(
-            [&] { return static_cast<int>(Write(target).status) == static_cast<int>(c.status); });
-        EXPECT_EQ(status, 1);
-        c.check();
-        std::vector<std::string> names = dir.Names();
-        EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", "out.bmp"}));
+    for (const bool byDescriptor : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (byDescriptor ? "" : ", linked through /proc"));
+            fs::remove_all(target);
+            WriteBytes(elsewhere, theirs);
+            WriteBytes(target, Bytes(9, 0x09));
+            ::chmod(target.c_str(), 0666);
+            ::chmod(elsewhere.c_str(), 0666);
+            bool changed = false;
+            atStep = [&](ReplaceStep step) {
+                if (step == ReplaceStep::LinkAttempted && !changed) {
+                    changed = true;
+                    c.change();
+                }
+                return step != ReplaceStep::LinkingByDescriptor || byDescriptor;
+            };
+            // As nobody when root, whom a read-only file does not stop.
+            const int status = RunUnprivileged([&] {
+                return static_cast<int>(Write(target).status) == static_cast<int>(c.status);
+            });
+            EXPECT_EQ(status, 1);
+            c.check();
+            std::vector<std::string> names = dir.Names();
+            EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", "out.bmp"}));
+        }
     }
 }
 #else

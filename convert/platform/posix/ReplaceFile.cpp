@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -43,17 +44,26 @@ std::optional<mode_t> NewFileMode() {
     return mode;
 }
 
-// Unnamed files can only be named through /proc; without it they are not used.
+// Unnamed files are named by their descriptor where the kernel lets the process that
+// opened one do so (Linux 6.10), else through /proc; without either they are not used.
 bool CanLinkUnnamedFiles() {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
     return can;
 }
 
+// Cleared once a link by descriptor is refused where the one through /proc is not. The
+// path through /proc/self/fd costs a look-up of each of its parts and of the magic link:
+// for a small picture about a tenth of its whole write.
+std::atomic<bool> linksByDescriptor = true;
+
 // The output file under way: unnamed until complete where the file system allows it.
 // Every name is relative to the target's folder descriptor (`dir_`).
 class PendingFile {
   public:
-    explicit PendingFile(const FileAt& target) : dir_(target.Folder()), target_(target.Name()) {
+    // `byDescriptor`: an unnamed file may be linked by its descriptor where the kernel
+    // lets it.
+    PendingFile(const FileAt& target, bool byDescriptor)
+        : dir_(target.Folder()), target_(target.Name()), byDescriptor_(byDescriptor) {
         const std::size_t slash = target_.rfind('/');
         if (slash != std::string::npos) {
             prefix_ = target_.substr(0, slash + 1);
@@ -100,8 +110,8 @@ class PendingFile {
     // Gives the complete unnamed file the target's name when no file has it; 0, EEXIST
     // when one has, or the error.
     int LinkNew() {
-        if (::linkat(AT_FDCWD, Self().c_str(), dir_, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            return errno;
+        if (const int error = Link(target_); error != 0) {
+            return error;
         }
         // The file has the target's name while still open; a failed close (a network file
         // system's late write error) takes that name back, as nothing stood there before.
@@ -119,11 +129,10 @@ class PendingFile {
             // Linked in under a temporary name first, which then replaces the target.
             for (int attempt = 0; attempt < 64 && name_.empty(); ++attempt) {
                 std::string name = prefix_ + TemporaryName();
-                if (::linkat(AT_FDCWD, Self().c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) ==
-                    0) {
+                if (const int error = Link(name); error == 0) {
                     name_ = std::move(name);
-                } else if (errno != EEXIST) {
-                    return errno;
+                } else if (error != EEXIST) {
+                    return error;
                 }
             }
             if (name_.empty()) {
@@ -141,7 +150,29 @@ class PendingFile {
     }
 
   private:
-    std::string Self() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    // Gives the unnamed file the name `name` (relative to dir_); 0 or the error. A kernel
+    // that does not let this process link by descriptor says ENOENT, as a missing folder
+    // does: only a link through /proc that then works tells the two apart.
+    int Link(const std::string& name) {
+        const bool byDescriptor =
+            byDescriptor_ && linksByDescriptor.load(std::memory_order_relaxed);
+        if (byDescriptor) {
+            if (::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0) {
+                return 0;
+            }
+            if (errno != ENOENT) {
+                return errno;
+            }
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return errno;
+        }
+        if (byDescriptor) {
+            linksByDescriptor.store(false, std::memory_order_relaxed);
+        }
+        return 0;
+    }
 
     int Close() {
         const int result = ::close(fd_) == 0 ? 0 : errno;
@@ -165,6 +196,7 @@ class PendingFile {
     std::string prefix_;  // the target's folder relative to dir_: "" or ending in "/"
     std::string name_;    // the temporary name, while there is one
     int fd_ = -1;
+    bool byDescriptor_;
 };
 
 // Looks at what stands at the target's name and readies the pending file to replace it;
@@ -209,7 +241,7 @@ ConvertResult Published(int error) {
 }  // namespace
 
 ConvertResult ReplaceFile(const OutputFile& target, std::span<iovec> pieces) {
-    PendingFile file(target);
+    PendingFile file(target, ReplaceStepReached(ReplaceStep::LinkingByDescriptor, target));
     const bool unnamed =
         CanLinkUnnamedFiles() && ReplaceStepReached(ReplaceStep::CreatingUnnamed, target);
     if (const int error = file.Create(unnamed); error != 0) {
