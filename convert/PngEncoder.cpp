@@ -11,6 +11,10 @@
 #include <new>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "convert/ScanLineDeflate.h"
 
 #include "convert/ThreadOwned.h"
@@ -119,9 +123,52 @@ void PackedRows(const std::vector<std::uint8_t>& indices, std::uint32_t width, s
     }
 }
 
-// The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red). A pixel
-// goes as one word read, its bytes reversed and shifted, and one word written, whose fourth
-// byte the next pixel overwrites; byte by byte, this loop cost a fifth of the encoding.
+#if defined(__SSE2__)
+// Which bytes of three vectors of 16 (48 bytes, 16 pixels) take the byte two on, stay, or take
+// the byte two back: 16 is one more than a multiple of 3, so each vector starts a byte later
+// in the pattern.
+constexpr auto kSwapMasks = [] {
+    std::array<std::array<std::uint8_t, 48>, 3> masks{};
+    for (std::size_t i = 0; i < 48; ++i) {
+        masks[i % 3][i] = 0xFF;
+    }
+    return masks;
+}();
+
+// The pixels of one row from `from` to `to`, 16 at a time, with red and blue swapped; returns
+// how many it did. It reads two bytes before and after each 48, so the row's first pixel and
+// the last few are left to the caller.
+std::uint32_t SwapSixteens(const std::uint8_t* from, std::uint8_t* to, std::uint32_t pixels) {
+    __m128i ahead[3], stay[3], behind[3];
+    for (int j = 0; j < 3; ++j) {
+        const auto mask = [&](std::size_t phase) {
+            return _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(kSwapMasks[phase].data() + 16 * j));
+        };
+        ahead[j] = mask(0);
+        stay[j] = mask(1);
+        behind[j] = mask(2);
+    }
+    std::uint32_t done = 0;
+    for (; done + 17 <= pixels; done += 16, from += 48, to += 48) {
+        for (int j = 0; j < 3; ++j) {
+            const auto at = [&](std::ptrdiff_t offset) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * j + offset));
+            };
+            const __m128i swapped = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(at(2), ahead[j]), _mm_and_si128(at(0), stay[j])),
+                _mm_and_si128(at(-2), behind[j]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * j), swapped);
+        }
+    }
+    return done;
+}
+#endif
+
+// The rows as filter-less 8-bit RGB scan lines (the canvas holds blue, green, red): sixteen
+// pixels at a time with SSE2, the rest each as one word read, its bytes reversed and shifted,
+// and one word written, whose fourth byte the next pixel overwrites. Byte by byte, this loop
+// cost a fifth of the encoding.
 void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t height,
              std::vector<std::uint8_t>& lines) {
     const std::size_t lineBytes = kPixelBytes * width;
@@ -130,8 +177,23 @@ void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t heig
         std::uint8_t* to = lines.data() + y * (1 + lineBytes);
         const std::uint8_t* from = canvas.data() + y * kCanvasRowBytes;
         *to++ = 0;
+        // `from` is at pixel x - 1.
+        std::uint32_t x = 1;
+#if defined(__SSE2__)
+        // From the second pixel on, so that the bytes read before the first 48 are in the row.
+        if (width > 1) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            const std::uint32_t done =
+                1 + SwapSixteens(from + kPixelBytes, to + kPixelBytes, width - 1);
+            x += done;
+            from += kPixelBytes * done;
+            to += kPixelBytes * done;
+        }
+#endif
         // The last pixel of a row goes byte by byte: its word would reach past the canvas.
-        for (std::uint32_t x = 1; x < width; ++x, from += kPixelBytes, to += kPixelBytes) {
+        for (; x < width; ++x, from += kPixelBytes, to += kPixelBytes) {
             std::uint32_t bgr;
             std::memcpy(&bgr, from, 4);
             const std::uint32_t rgb = std::endian::native == std::endian::little

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,14 +71,37 @@ constexpr auto kLengthPart = [] {
     return parts;
 }();
 
-// A match's distance part of its token.
-std::uint32_t DistancePart(std::uint32_t distance) {
-    int code = static_cast<int>(distance) - 1;
-    if (distance > 4) {
-        const int high = static_cast<int>(std::bit_width(distance - 1)) - 1;
-        code = 2 * high + static_cast<int>(((distance - 1) >> (high - 1)) & 1);
+// `ifTrue` where `condition` holds, else `ifFalse`, by masks: the compiler keeps it a data
+// dependency instead of a branch, which is mispredicted where either way is as likely.
+template <typename T>
+T Pick(bool condition, T ifTrue, T ifFalse) {
+    const T mask = T{0} - static_cast<T>(condition);
+    return (ifTrue & mask) | (ifFalse & ~mask);
+}
+
+// The distance symbol of each distance less one up to 256, then of each 128 from there on: the
+// codes above 15 begin on multiples of 128 (after the one less).
+constexpr auto kDistanceCode = [] {
+    std::array<std::uint8_t, 512> codes{};
+    for (std::uint32_t code = 0, below = 0; below < 256; ++below) {
+        code += code + 1 < kDistanceSymbols && below + 1 >= kDistanceBase[code + 1];
+        codes[below] = static_cast<std::uint8_t>(code);
     }
-    return static_cast<std::uint32_t>(code) << 14 | (distance - kDistanceBase[code]) << 19;
+    for (std::uint32_t code = 0, part = 2; part < 256; ++part) {
+        while (code + 1 < kDistanceSymbols && part * 128 + 1 >= kDistanceBase[code + 1]) {
+            ++code;
+        }
+        codes[256 + part] = static_cast<std::uint8_t>(code);
+    }
+    return codes;
+}();
+
+// A match's distance part of its token. A distance past the window gives a part of no use but
+// reads no further than the table: a step without branches works it out before it knows.
+[[gnu::always_inline]] inline std::uint32_t DistancePart(std::uint32_t distance) {
+    const std::uint32_t below = distance - 1;
+    const std::uint32_t code = kDistanceCode[Pick(below < 256, below, 256 + (below >> 7 & 255))];
+    return code << 14 | (distance - kDistanceBase[code]) << 19;
 }
 
 // The extra bits of each literal or length symbol, and of each distance symbol (none for
@@ -102,7 +126,7 @@ std::uint64_t Load64(const std::uint8_t* at) {
 }
 
 // The bytes at the start of two words that are the same, told by the word of their
-// differences (not 0).
+// differences (8 where it is 0).
 std::size_t SameBytes(std::uint64_t differ) {
     return static_cast<std::size_t>(std::endian::native == std::endian::little
                                         ? std::countr_zero(differ)
@@ -200,7 +224,8 @@ std::uint64_t BitsAt(const std::uint64_t* mask, std::size_t at) {
 
 // How many bytes from `at` on are set in `mask`, up to `limit`: most runs end within a word,
 // so the loop for longer ones stays out of the way.
-std::size_t RunAt(const std::uint64_t* mask, std::size_t at, std::size_t limit) {
+[[gnu::always_inline]] inline std::size_t RunAt(const std::uint64_t* mask, std::size_t at,
+                                                std::size_t limit) {
     std::size_t run = static_cast<std::size_t>(std::countr_one(BitsAt(mask, at)));
     if (run == 64) {
         for (std::size_t more = 64; more == 64 && run < limit; run += more) {
@@ -219,9 +244,179 @@ struct Tables {
     std::vector<std::uint64_t> pixelBefore, lineAbove, neither;
 };
 
-// Greedy parsing into `tables.tokens`. Where the pixel before or the line above repeats at
+// The scan lines as a walk reads them: the bytes, their masks, the distance parts of the pixel
+// before and the line above, and the bits of a hash.
+struct Scan {
+    const std::uint8_t* in;
+    std::size_t size;
+    const std::uint64_t* pixelBefore;
+    const std::uint64_t* lineAbove;
+    const std::uint64_t* neither;
+    std::uint32_t fromPixel, fromLine;
+    int hashBits;
+};
+
+// A greedy parse of the bytes from `at` to `end`, its tokens written from `tokens` on, the last
+// places of hashes in `last`.
+struct Walk {
+    std::size_t at, end;
+    std::uint32_t* tokens;
+    std::uint32_t* last;
+};
+
+bool Neither(const Scan& scan, std::size_t at) {
+    return (scan.neither[at / 64] >> (at % 64) & 1) != 0;
+}
+
+// The longer repeat of the pixel before and the line above from `at` on, at most `limit`: its
+// token and its length.
+[[gnu::always_inline]] inline std::pair<std::uint32_t, std::size_t> Repeat(const Scan& scan,
+                                                                           std::size_t at,
+                                                                           std::size_t limit) {
+    const std::size_t pixel = RunAt(scan.pixelBefore, at, limit);
+    const std::size_t line = RunAt(scan.lineAbove, at, limit);
+    const bool above = line > pixel;
+    const std::size_t length = above ? line : pixel;
+    return {kLengthPart[length] | (above ? scan.fromLine : scan.fromPixel), length};
+}
+
+// The slot of the hash of the first three bytes of `word` in `last`.
+std::uint32_t& Slot(const Scan& scan, std::uint32_t* last, std::uint64_t word) {
+    return last[((word & kFirstThree) * 0x9E3779B97F4A7C15u) >> (64 - scan.hashBits)];
+}
+
+// The whole of `walk` one branch at a time: where a repeat covers three bytes, its token; else
+// the last place of the same three bytes, else a literal. Inside a match nothing is looked at
+// or remembered. Words are read from each place; the last bytes, where no word fits, go as
+// literals.
+void WalkBranching(const Scan& scan, Walk& walk) {
+    const std::uint8_t* in = scan.in;
+    std::size_t at = walk.at;
+    std::uint32_t* token = walk.tokens;
+    while (at + 8 <= walk.end) {
+        const std::size_t limit = std::min(kMaxMatch, walk.end - at);
+        if (!Neither(scan, at)) {
+            const auto [repeat, length] = Repeat(scan, at, limit);
+            *token++ = repeat;
+            at += length;
+            continue;
+        }
+        const std::uint64_t word = Load64(in + at);
+        std::uint32_t& slot = Slot(scan, walk.last, word);
+        const std::size_t back = at - slot;
+        slot = static_cast<std::uint32_t>(at);
+        std::size_t length = 0;
+        if (back - 1 < std::min(at, kWindow)) {
+            const std::uint64_t differ = word ^ Load64(in + at - back);
+            length = differ != 0 ? SameBytes(differ) : MatchLength(in + at, back, 8, limit);
+        }
+        const bool match = length >= kMinMatch;
+        *token++ = match ? kLengthPart[length] | DistancePart(static_cast<std::uint32_t>(back))
+                         : LiteralToken(in[at]);
+        at += match ? length : 1;
+    }
+    for (; at < walk.end; ++at) {
+        *token++ = LiteralToken(in[at]);
+    }
+    walk.at = at;
+    walk.tokens = token;
+}
+
+// Bytes a step without branches reads from its place.
+constexpr std::size_t kStepReads = 32;
+
+// How many of the kStepReads bytes at `now` are the same as those at `then` before the first
+// that differs, without a branch.
+[[gnu::always_inline]] inline std::size_t SameOf32(const std::uint8_t* now,
+                                                   const std::uint8_t* then) {
+#if defined(__SSE2__)
+    std::uint64_t same = 0;
+    for (int part = 0; part < 2; ++part) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * part));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(then + 16 * part));
+        same |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) << (16 * part);
+    }
+    // A bit set above the 32 so that the count never meets a word of none, which the
+    // compiler would branch to.
+    return static_cast<std::size_t>(std::countr_zero(~same | std::uint64_t{1} << 32));
+#else
+    std::size_t length = 0;
+    bool equal = true;
+    for (std::size_t part = 0; part < kStepReads / 8; ++part) {
+        const std::uint64_t differ = Load64(now + 8 * part) ^ Load64(then + 8 * part);
+        length += Pick(equal, SameBytes(differ), std::size_t{0});  // 8 where all are the same
+        equal &= differ == 0;
+    }
+    return length;
+#endif
+}
+
+// One token of `walk`, the same as WalkBranching's but with both ways worked out and one
+// taken, so that nothing waits on a guess; the place is remembered only where it was looked
+// up. A match is compared 32 bytes at once, and followed further only where all of them
+// match. Needs kStepReads bytes from the place on, before the walk's end.
+[[gnu::always_inline]] inline void StepBoth(const Scan& scan, Walk& walk) {
+    const std::uint8_t* in = scan.in;
+    const std::size_t at = walk.at;
+    const std::size_t limit = std::min(kMaxMatch, walk.end - at);
+    const auto [repeat, repeatLength] = Repeat(scan, at, limit);
+    const bool neither = repeatLength < kMinMatch;  // the mask's bit, without reading it
+
+    std::uint32_t& slot = Slot(scan, walk.last, Load64(in + at));
+    const std::uint32_t earlier = slot;
+    slot = Pick(neither, static_cast<std::uint32_t>(at), earlier);
+    // Every place in the table is before this one, so only the window can rule it out; the
+    // comparison needs no limit, as the step has kStepReads bytes.
+    const std::size_t back = at - earlier;
+    const std::size_t compared = SameOf32(in + at, in + earlier);
+    const bool match = (back - 1 < kWindow) & (compared >= kMinMatch);
+    const std::uint32_t looked =
+        Pick(match, kLengthPart[compared] | DistancePart(static_cast<std::uint32_t>(back)),
+             LiteralToken(in[at]));
+    std::uint32_t token = Pick(neither, looked, repeat);
+    std::size_t length = Pick(neither, Pick(match, compared, std::size_t{1}), repeatLength);
+    if (neither & (length == kStepReads)) [[unlikely]] {
+        length = MatchLength(in + at, back, kStepReads, limit);
+        token = kLengthPart[length] | (token & ~std::uint32_t{0x3FFF});
+    }
+    *walk.tokens++ = token;
+    walk.at = at + length;
+}
+
+// The bytes as two walks, over each half with its own half of the table, a step of one and a
+// step of the other in turn: each step waits on a look-up and a comparison, and the other
+// walk's step fills that wait. The last bytes of each half, too few for a step, go as
+// literals. The second walk's tokens are written from the middle of `tokens` and moved after
+// the first's; returns their count.
+std::size_t WalkTwice(const Scan scan, std::uint32_t* tokens, std::uint32_t* last) {
+    const std::size_t half = scan.size / 2;
+    const std::size_t table = std::size_t{1} << scan.hashBits;
+    Walk first{0, half, tokens, last};
+    Walk second{half, scan.size, tokens + half, last + table};
+    const auto room = [](const Walk& walk) { return walk.at + kStepReads <= walk.end; };
+    while (room(first) && room(second)) {
+        StepBoth(scan, first);
+        StepBoth(scan, second);
+    }
+    for (Walk* walk : {&first, &second}) {
+        while (room(*walk)) {
+            StepBoth(scan, *walk);
+        }
+        for (; walk->at < walk->end; ++walk->at) {
+            *walk->tokens++ = LiteralToken(scan.in[walk->at]);
+        }
+    }
+    const std::size_t firstCount = static_cast<std::size_t>(first.tokens - tokens);
+    const std::size_t secondCount = static_cast<std::size_t>(second.tokens - (tokens + half));
+    std::memmove(tokens + firstCount, tokens + half, secondCount * sizeof *tokens);
+    return firstCount + secondCount;
+}
+
+// Greedy parsing into `tables.tokens`: where the pixel before or the line above repeats at
 // least three bytes, the longer of the two, read off the masks; elsewhere the last place of
-// the same three bytes, else a literal. Inside a match nothing is looked at or remembered.
+// the same three bytes, else a literal. Where most words of 64 bytes hold the start of a place
+// no repeat covers (specks), which way a token goes cannot be foretold, and two walks without
+// branches are faster; elsewhere the branches are foretold right, and one walk with them is.
 std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
                      std::size_t pixelBytes, Tables& tables) {
     auto& [tokens, last, pixelBefore, lineAbove, neither] = tables;
@@ -242,48 +437,26 @@ std::size_t Tokenize(std::span<const std::uint8_t> lines, std::size_t lineBytes,
         const std::uint64_t next = mask[word + 1];
         return bits & (bits >> 1 | next << 63) & (bits >> 2 | next << 62);
     };
+    std::size_t wordsWithStarts = 0;
+    std::uint64_t carry = 0;
     for (std::size_t word = 0; word + 1 < neither.size(); ++word) {
-        neither[word] = ~(threeOn(pixelBefore, word) | threeOn(lineAbove, word));
+        const std::uint64_t bits = ~(threeOn(pixelBefore, word) | threeOn(lineAbove, word));
+        neither[word] = bits;
+        wordsWithStarts += (bits & ~(bits << 1 | carry)) != 0;
+        carry = bits >> 63;
     }
-    const std::uint32_t fromPixel = DistancePart(static_cast<std::uint32_t>(pixelBytes));
-    // A line farther back than the window matches nothing: its mask is empty.
-    const std::uint32_t fromLine =
-        lineBytes <= kWindow ? DistancePart(static_cast<std::uint32_t>(lineBytes)) : 0;
-    const std::uint8_t* in = lines.data();
-    const std::size_t size = lines.size();
-    std::size_t count = 0;
-    std::size_t at = 0;
-    // Words are read from each place; the last bytes, where no word fits, go as literals.
-    while (at + 8 <= size) {
-        const std::size_t limit = std::min(kMaxMatch, size - at);
-        if ((neither[at / 64] >> (at % 64) & 1) == 0) {
-            const std::size_t pixel = RunAt(pixelBefore.data(), at, limit);
-            const std::size_t line = RunAt(lineAbove.data(), at, limit);
-            const bool above = line > pixel;
-            const std::size_t length = above ? line : pixel;
-            tokens[count++] = kLengthPart[length] | (above ? fromLine : fromPixel);
-            at += length;
-            continue;
-        }
-        const std::uint64_t word = Load64(in + at);
-        std::uint32_t& slot = last[((word & kFirstThree) * 0x9E3779B97F4A7C15u) >> (64 - hashBits)];
-        const std::size_t back = at - slot;
-        slot = static_cast<std::uint32_t>(at);
-        std::size_t length = 0;
-        if (back - 1 < std::min(at, kWindow)) {
-            const std::uint64_t differ = word ^ Load64(in + at - back);
-            length = differ != 0 ? SameBytes(differ) : MatchLength(in + at, back, 8, limit);
-        }
-        const bool match = length >= kMinMatch;
-        tokens[count++] = match
-                              ? kLengthPart[length] | DistancePart(static_cast<std::uint32_t>(back))
-                              : LiteralToken(in[at]);
-        at += match ? length : 1;
+    Scan scan{lines.data(), lines.size(), pixelBefore.data(), lineAbove.data(), neither.data(),
+              DistancePart(static_cast<std::uint32_t>(pixelBytes)),
+              // A line farther back than the window matches nothing: its mask is empty.
+              lineBytes <= kWindow ? DistancePart(static_cast<std::uint32_t>(lineBytes)) : 0,
+              hashBits};
+    if (wordsWithStarts > neither.size() / 2) {
+        --scan.hashBits;
+        return WalkTwice(scan, tokens.data(), last.data());
     }
-    for (; at < size; ++at) {
-        tokens[count++] = LiteralToken(in[at]);
-    }
-    return count;
+    Walk walk{0, lines.size(), tokens.data(), last.data()};
+    WalkBranching(scan, walk);
+    return static_cast<std::size_t>(walk.tokens - tokens.data());
 }
 
 // Bits into bytes from the lowest bit up, as deflate packs them. At most 48 bits are put
@@ -464,11 +637,26 @@ int FoldLengths(const std::uint8_t* lengths, int count, std::uint8_t* symbols,
 }
 
 void WriteBlock(BitWriter& bits, const std::uint32_t* tokens, std::size_t count, bool last) {
-    std::array<std::uint32_t, kLiteralLengthSymbols> literalFrequencies{};
-    std::array<std::uint32_t, kDistanceSymbols + 1> distanceFrequencies{};  // kNoDistance last
-    for (std::size_t i = 0; i < count; ++i) {
-        ++literalFrequencies[tokens[i] & 0x1FF];
-        ++distanceFrequencies[(tokens[i] >> 14) & 0x1F];
+    // Counted as even and odd tokens apart, then added: a symbol that comes again and again
+    // (kNoDistance of every literal) would otherwise wait on its own count each time.
+    std::array<std::uint32_t, kLiteralLengthSymbols> literalFrequencies{}, oddLiterals{};
+    std::array<std::uint32_t, kDistanceSymbols + 1> distanceFrequencies{}, oddDistances{};
+    std::size_t counted = 0;
+    for (; counted + 2 <= count; counted += 2) {
+        ++literalFrequencies[tokens[counted] & 0x1FF];
+        ++distanceFrequencies[(tokens[counted] >> 14) & 0x1F];
+        ++oddLiterals[tokens[counted + 1] & 0x1FF];
+        ++oddDistances[(tokens[counted + 1] >> 14) & 0x1F];
+    }
+    if (counted < count) {
+        ++literalFrequencies[tokens[counted] & 0x1FF];
+        ++distanceFrequencies[(tokens[counted] >> 14) & 0x1F];
+    }
+    for (std::size_t symbol = 0; symbol < literalFrequencies.size(); ++symbol) {
+        literalFrequencies[symbol] += oddLiterals[symbol];
+    }
+    for (std::size_t symbol = 0; symbol < distanceFrequencies.size(); ++symbol) {
+        distanceFrequencies[symbol] += oddDistances[symbol];
     }
     literalFrequencies[kEndOfBlock] = 1;
     Code literals, distances, precode;
@@ -535,17 +723,21 @@ void WriteBlock(BitWriter& bits, const std::uint32_t* tokens, std::size_t count,
     const auto withExtra = [](std::uint32_t symbolEntry, std::uint32_t value) {
         return (symbolEntry & 0xFFFF) | std::uint64_t{value} << (symbolEntry >> 16 & 0xFF);
     };
+    // A copy of the writer, which the bytes it stores cannot alias: through the caller's, each
+    // token stored and loaded the writer's state again.
+    BitWriter writer = bits;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t token = tokens[i];
         const std::uint32_t literal = literalEntries[token & 0x1FF];
         const std::uint32_t distance = distanceEntries[token >> 14 & 0x1F];
-        bits.Put(withExtra(literal, token >> 9 & 0x1F) | withExtra(distance, token >> 19)
-                                                             << (literal >> 24),
-                 (literal >> 24) + (distance >> 24));
-        bits.Flush();
+        writer.Put(withExtra(literal, token >> 9 & 0x1F) | withExtra(distance, token >> 19)
+                                                               << (literal >> 24),
+                   (literal >> 24) + (distance >> 24));
+        writer.Flush();
     }
-    literals.Put(bits, kEndOfBlock);
-    bits.Flush();
+    literals.Put(writer, kEndOfBlock);
+    writer.Flush();
+    bits = writer;
 }
 
 }  // namespace

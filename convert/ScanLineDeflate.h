@@ -13,7 +13,8 @@
 // a time, and, where neither repeats, the last place the same three bytes stood. A general
 // match finder hashes and remembers every byte, also inside a run it has already matched;
 // this one looks once a match, which on run-length art and specks on flat art is a few times
-// faster at about the size of libdeflate's fastest level. Blocks of dynamic Huffman codes,
+// faster at about the size of libdeflate's fastest level. Where specks make every choice a
+// guess, it walks the two halves in turn without branches. Blocks of dynamic Huffman codes,
 // greedy parsing. Throws std::bad_alloc.
 std::size_t DeflateScanLines(std::span<const std::uint8_t> lines, std::size_t lineBytes,
                              std::size_t pixelBytes, std::vector<std::uint8_t>& zlib);

@@ -63,8 +63,10 @@ TEST(EncodePng, ChoosesTheFormByTheColoursAndKeepsThePixels) {
     const Case cases[] = {{1, 3, 1},  {2, 3, 1},  {3, 3, 2},   {4, 3, 2},   {5, 3, 4},
                           {16, 3, 4}, {17, 3, 8}, {256, 3, 8}, {257, 2, 8}, {4000, 2, 8}};
     std::mt19937 random(21);
-    // Widths that leave part of the last byte of a packed row unused, and a single column.
-    const std::pair<int, int> sizes[] = {{640, 480}, {13, 7}, {1, 300}, {301, 1}};
+    // Widths that leave part of the last byte of a packed row unused, and a single column;
+    // RGB rows of one and two steps of sixteen pixels after the first with one pixel left.
+    const std::pair<int, int> sizes[] = {{640, 480}, {13, 7},  {1, 300},
+                                         {301, 1},   {18, 15}, {34, 9}};
     for (const Case& test : cases) {
         for (const auto& [width, height] : sizes) {
             if (test.colours > width * height) {

@@ -78,6 +78,26 @@ TEST(DeflateScanLines, InflatesToTheSameBytes) {
              }
              return lines;
          }()},
+        // Specks again, then the whole of them once more a little farther on: the copy
+        // is found three bytes at a time and followed far past what is compared at once.
+        {"specks repeated farther back than a line", 1003,
+         [&] {
+             Bytes specks(20000, 0x5A);
+             for (std::uint8_t& byte : specks) {
+                 byte = static_cast<std::uint8_t>(random() % 5 == 0 ? random() : 0x5A);
+             }
+             Bytes lines;
+             for (int copy = 0; copy < 3; ++copy) {
+                 lines.insert(lines.end(), specks.begin(), specks.end());
+             }
+             return lines;
+         }()},
+        // As few bytes as leave each half short of what is compared at once.
+        {"specks on a few bytes", 40,
+         Lines(40, 3,
+               [&](std::size_t i) {
+                   return static_cast<std::uint8_t>(i % 5 == 0 ? random() : 0x5A);
+               })},
         {"noise, many blocks", 1921,
          Lines(1921, 480, [&](std::size_t) { return random() & 0xFF; })},
         // The block appended twice to an empty vector: inserting it into a copy of itself
