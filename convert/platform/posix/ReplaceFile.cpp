@@ -152,7 +152,8 @@ class PendingFile {
   private:
     // Gives the unnamed file the name `name` (relative to dir_); 0 or the error. A kernel
     // that does not let this process link by descriptor says ENOENT, as a missing folder
-    // does: only a link through /proc that then works tells the two apart.
+    // does, and a sandbox may say anything: any failure but a taken name is tried again
+    // through /proc, and only a link there that works turns the first way off.
     int Link(const std::string& name) {
         const bool byDescriptor =
             byDescriptor_ && linksByDescriptor.load(std::memory_order_relaxed);
@@ -160,7 +161,7 @@ class PendingFile {
             if (::linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0) {
                 return 0;
             }
-            if (errno != ENOENT) {
+            if (errno == EEXIST) {
                 return errno;
             }
         }
