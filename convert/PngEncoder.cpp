@@ -239,7 +239,7 @@ libdeflate_compressor* Compressor(int level) {
 // How the rows of a picture of more than 256 colours are compressed.
 enum class Compression { Stored, Fastest, ScanLines };
 
-// Chosen by the first rows (a thirty-second, one at least: the sample is work done twice)
+// Chosen by the first rows (a sixty-fourth, one at least: the sample is work done twice)
 // compressed with DeflateScanLines:
 // noise, which does not shrink by a tenth, is stored, as trying the whole of it would cost
 // more than storing it; rows that shrink to less than a quarter repeat what DeflateScanLines
@@ -249,7 +249,7 @@ enum class Compression { Stored, Fastest, ScanLines };
 Compression ChooseCompression(const std::vector<std::uint8_t>& lines, std::uint32_t height,
                               std::vector<std::uint8_t>& deflated) {
     const std::size_t lineBytes = lines.size() / height;
-    const std::size_t sample = lineBytes * std::max<std::uint32_t>(1, height / 32);
+    const std::size_t sample = lineBytes * std::max<std::uint32_t>(1, height / 64);
     const std::size_t packed =
         DeflateScanLines(std::span(lines.data(), sample), lineBytes, kPixelBytes, deflated);
     if (packed >= sample - sample / 10) {
