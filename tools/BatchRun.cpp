@@ -21,6 +21,13 @@ namespace {
 // made it slower. The calling thread wakes them all before it waits itself.
 constexpr std::uint64_t kHandOff = 8;
 
+// Entries the ring holds at least (16 a thread beyond that). Reported in order, a file that
+// a helper is late with holds up the report of every one after it, and the ring's room is
+// all that the others and the calling thread have to go on with meanwhile: with 64 (80 at
+// -j 5) threads slept about 640 times in a batch of 20,000 small files at -j 5, with 240
+// (what 15 threads had) about 275.
+constexpr std::size_t kRingAtLeast = 240;
+
 // Apart, so that the counters one thread writes for every file do not share a cache line
 // with those the others write.
 constexpr std::size_t kCacheLine = 64;
@@ -60,7 +67,7 @@ class Batch {
           stop_(stop),
           conversion_(conversion),
           threads_(threads > 1 ? threads : 0),
-          ringSize_(std::max<std::size_t>(64, 16 * std::size_t{threads})),
+          ringSize_(std::max<std::size_t>(kRingAtLeast, 16 * std::size_t{threads})),
           ring_(std::make_unique<Entry[]>(ringSize_)) {}
 
     bool Run() {
