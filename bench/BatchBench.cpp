@@ -120,21 +120,32 @@ void RunMoe2Bmp(const std::vector<std::string>& args) {
     }
 }
 
+// Whether the floor links its files by their descriptors: as moe2bmp does where the kernel
+// lets the process that opened a file do so (Linux 6.10 on), else through /proc.
+std::atomic<bool> floorLinksByDescriptor = true;
+
 // The floor: `bytes[i]` as `names[i]` in `out` with `threads` threads taking the files in
-// turn, each through an unnamed file, one write and a link to its name.
+// turn, each through an unnamed file, one write and a link to its name, the cheapest link
+// the kernel allows.
 void WriteFloor(const fs::path& out, const std::vector<std::string>& names,
                 const std::vector<moetest::Bytes>& bytes, unsigned threads) {
     std::atomic<std::size_t> next = 0;
+    const auto link = [](int fd, const fs::path& name) {
+        if (floorLinksByDescriptor &&
+            ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return true;
+        }
+        floorLinksByDescriptor = false;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
     const auto work = [&] {
         for (std::size_t i = next++; i < names.size(); i = next++) {
             const int fd = ::open(out.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             const moetest::Bytes& file = bytes[i];
-            const std::string self = "/proc/self/fd/" + std::to_string(fd);
             if (fd < 0 ||
                 ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) ||
-                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, (out / names[i]).c_str(),
-                         AT_SYMLINK_FOLLOW) != 0 ||
-                ::close(fd) != 0) {
+                !link(fd, out / names[i]) || ::close(fd) != 0) {
                 Fail("the floor's write failed");
             }
         }
@@ -192,6 +203,8 @@ void Measure(const fs::path& folder, const Size& size, unsigned cores) {
     std::printf("%d MOE files of %d x %d into one folder in /dev/shm, best of %d runs, %u cores\n",
                 size.files, size.width, size.height, kRounds, cores);
     std::printf("  ConvertFile loop, one thread          %8.0f files/s\n", rate(seconds[0]));
+    std::printf("  the floor links %s\n",
+                floorLinksByDescriptor ? "by descriptor (AT_EMPTY_PATH)" : "through /proc/self/fd");
     std::printf("  -j     floor files/s  moe2bmp files/s  time / floor's\n");
     double worstRatio = 0;
     double best = 0;
