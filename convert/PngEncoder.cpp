@@ -177,14 +177,17 @@ void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t heig
         std::uint8_t* to = lines.data() + y * (1 + lineBytes);
         const std::uint8_t* from = canvas.data() + y * kCanvasRowBytes;
         *to++ = 0;
+        const auto byBytes = [](const std::uint8_t* pixel, std::uint8_t* into) {
+            into[0] = pixel[2];
+            into[1] = pixel[1];
+            into[2] = pixel[0];
+        };
         // `from` is at pixel x - 1.
         std::uint32_t x = 1;
 #if defined(__SSE2__)
         // From the second pixel on, so that the bytes read before the first 48 are in the row.
         if (width > 1) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
+            byBytes(from, to);
             const std::uint32_t done =
                 1 + SwapSixteens(from + kPixelBytes, to + kPixelBytes, width - 1);
             x += done;
@@ -201,9 +204,7 @@ void RgbRows(const DecodeCanvas& canvas, std::uint32_t width, std::uint32_t heig
                                           : __builtin_bswap32(bgr) << 8;
             std::memcpy(to, &rgb, 4);
         }
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
+        byBytes(from, to);
     }
 }
 

@@ -285,6 +285,13 @@ std::uint32_t& Slot(const Scan& scan, std::uint32_t* last, std::uint64_t word) {
     return last[((word & kFirstThree) * 0x9E3779B97F4A7C15u) >> (64 - scan.hashBits)];
 }
 
+// The rest of `walk` as literals: the last bytes, too few for what a step reads.
+void EndInLiterals(const Scan& scan, Walk& walk) {
+    for (; walk.at < walk.end; ++walk.at) {
+        *walk.tokens++ = LiteralToken(scan.in[walk.at]);
+    }
+}
+
 // The whole of `walk` one branch at a time: where a repeat covers three bytes, its token; else
 // the last place of the same three bytes, else a literal. Inside a match nothing is looked at
 // or remembered. Words are read from each place; the last bytes, where no word fits, go as
@@ -315,11 +322,9 @@ void WalkBranching(const Scan& scan, Walk& walk) {
                          : LiteralToken(in[at]);
         at += match ? length : 1;
     }
-    for (; at < walk.end; ++at) {
-        *token++ = LiteralToken(in[at]);
-    }
     walk.at = at;
     walk.tokens = token;
+    EndInLiterals(scan, walk);
 }
 
 // Bytes a step without branches reads from its place.
@@ -402,9 +407,7 @@ std::size_t WalkTwice(const Scan scan, std::uint32_t* tokens, std::uint32_t* las
         while (room(*walk)) {
             StepBoth(scan, *walk);
         }
-        for (; walk->at < walk->end; ++walk->at) {
-            *walk->tokens++ = LiteralToken(scan.in[walk->at]);
-        }
+        EndInLiterals(scan, *walk);
     }
     const std::size_t firstCount = static_cast<std::size_t>(first.tokens - tokens);
     const std::size_t secondCount = static_cast<std::size_t>(second.tokens - (tokens + half));

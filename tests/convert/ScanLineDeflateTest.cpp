@@ -82,7 +82,7 @@ TEST(DeflateScanLines, InflatesToTheSameBytes) {
         // is found three bytes at a time and followed far past what is compared at once.
         {"specks repeated farther back than a line", 1003,
          [&] {
-             Bytes specks(20000, 0x5A);
+             Bytes specks(20000);
              for (std::uint8_t& byte : specks) {
                  byte = static_cast<std::uint8_t>(random() % 5 == 0 ? random() : 0x5A);
              }
