@@ -206,7 +206,7 @@ void Start(Cursor& c, MoeHeader header) {
 
 MOE_INLINE void End(Cursor& c) {
     c.ended = true;
-    // The bytes a last block stored past the final pixel were zero before.
+    // The bytes a last block stored past the final pixel are no pixels: back to zeros.
     if (c.dirtyEnd > c.position) {
         std::memset(c.canvas + c.position, 0, static_cast<std::size_t>(c.dirtyEnd - c.position));
     }

@@ -74,9 +74,10 @@ struct Cursor {
 }  // namespace moe_detail
 
 // Decodes a MOE file fed in pieces of any size, keeping only its small state between
-// them, so a file is never held whole. The canvas must be zero-filled, at least where the
-// caller reads it afterwards: only pixels are written, nothing outside the canvas, and
-// nothing is read outside the pieces.
+// them, so a file is never held whole. Pixels are written from the canvas start up to
+// Position() (and zeros past it where a block went ahead), nothing outside the canvas, and
+// nothing is read outside the pieces: what the caller reads besides the pixels must be
+// zero-filled, before decoding or after it.
 class MoeDecoder {
   public:
     explicit MoeDecoder(DecodeCanvas& canvas) { cursor_.canvas = canvas.data(); }

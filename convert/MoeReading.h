@@ -79,11 +79,12 @@ inline constexpr MoeReadOptions ViewerReading(const std::atomic<bool>* abandon =
 inline constexpr std::size_t kMoePieceBytes = 64 * 1024;
 
 // Reads a MOE file from `source` into `canvas`: checks its header (a picture of 1 × 1 to
-// 640 × 480 in `header`), clears the canvas where the picture's rows lie and decodes the
-// data in pieces of kMoePieceBytes (stepping over the zeros the source can pass unread as the
-// zero runs they decode as), so memory stays the same whatever the data's size; reading stops as
-// soon as the picture is complete. Canvas rows 0 .. height - 1 then hold the picture, each followed
-// by at least 3 zero bytes where it is narrower than the canvas; rows below are not touched.
+// 640 × 480 in `header`), decodes the data in pieces of kMoePieceBytes (stepping over the
+// zeros the source can pass unread as the zero runs they decode as), so memory stays the same
+// whatever the data's size, and clears what of the picture's rows decoding left; reading stops
+// as soon as the picture is complete. Canvas rows 0 .. height - 1 then hold the picture (zeros
+// where the data ended first), each followed by at least 3 zero bytes where it is narrower than
+// the canvas; rows below are not read.
 // Returns Ok when the picture is in the canvas, else why not. Never throws.
 ConvertResult ReadMoe(MoeSource& source, DecodeCanvas& canvas, MoeHeader& header,
                       const MoeReadOptions& options = {}) noexcept;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reading a MOE file from disk: holes of sparse files passed over unread (by conversions and
-// viewers alike) yet decoded as the zeros they read as, and a viewer's stop after padding that adds
-// no pixel.
+// Reading a MOE file from disk: a canvas used before read as a fresh one, holes of sparse files
+// passed over unread (by conversions and viewers alike) yet decoded as the zeros they read as,
+// and a viewer's stop after padding that adds no pixel.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -112,6 +112,23 @@ class MoeReadingTest : public ::testing::Test {
     // A picture whose codes, cut anywhere, leave a code under way.
     Bytes codes = EncodeMoe(MakePicture(640, 480, Texture::Noise, random));
 };
+
+// The canvas is a thread's, kept from file to file: what decoding leaves of a picture's rows
+// (the pixels after a file that ends early, the bytes after each row) reads as zeros, not as
+// what the last picture left there.
+TEST_F(MoeReadingTest, AReusedCanvasShowsNothingOfTheLastPicture) {
+    for (const int width : {1, 5, 64, 639, 640}) {
+        const Bytes file = EncodeMoe(MakePicture(width, 7, Texture::Mixed, random));
+        for (const std::size_t size : {file.size(), file.size() / 2, file.size() / 2 + 1,
+                                       kMoeHeaderBytes + 1, kMoeHeaderBytes}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(size) + " of " +
+                         std::to_string(file.size()) + " bytes");
+            const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+            WriteBytes(source, cut);
+            EXPECT_EQ(Read(), Decoded(cut));
+        }
+    }
+}
 
 // Codes, a hole, more codes: the hole begins at a code boundary or inside a code, and the
 // data after it begins at each offset modulo 4 from the hole's zero runs. Each file reads as
