@@ -136,7 +136,12 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
         outputs.shown = outputFolder;
     }
     ++outputs.unreported;
-    OutputRecord& record = outputs.records[Folded(name)];
+    const std::string folded = Folded(name);
+    auto found = outputs.records.find(folded);
+    if (found == outputs.records.end()) {
+        found = outputs.records.try_emplace(outputs.Keep(folded), &outputs.arena).first;
+    }
+    OutputRecord& record = found->second;
     record.folder = folder;
     std::size_t index = 0;
     while (index < record.names.size() && record.names[index].name != name) {
@@ -144,9 +149,9 @@ PlannedFile BatchPlanner::Plan(const BatchInput& input) {
     }
     if (index == record.names.size()) {
         FileStatus existing;
-        OutputRecord::Name& added = record.names.emplace_back();
-        added.name = name;
-        added.existed = noClobber_ && LookAt(file.destination, false, existing) == 0;
+        record.names.push_back({outputs.Keep(name),
+                                noClobber_ && LookAt(file.destination, false, existing) == 0,
+                                std::pmr::string(&outputs.arena)});
     }
     file.output = &record;
     file.nameIndex = index;
@@ -161,25 +166,27 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
         return replaced;
     }
     OutputRecord& record = *file.output;
-    const std::string& folder = outputs_.at(record.folder).shown;
+    FolderOutputs& outputs = outputs_.at(record.folder);
+    const std::string& folder = outputs.shown;
     for (std::size_t i = 0; i < record.names.size(); ++i) {
         OutputRecord::Name& other = record.names[i];
         if (other.writtenBy.empty()) {
             continue;
         }
-        const std::string destination = folder.empty() ? other.name : JoinPath(folder, other.name);
+        const std::string destination =
+            folder.empty() ? std::string(other.name) : JoinPath(folder, other.name);
         // A name in other letters is another file, unless the file system folds case.
         if (i != file.nameIndex && !SameFile(destination, file.destination.path)) {
             continue;
         }
         // The same file given twice loses no picture.
-        if (!SameFile(other.writtenBy, file.source.path)) {
-            replaced.push_back({other.writtenBy, destination});
+        if (!SameFile(std::string(other.writtenBy), file.source.path)) {
+            replaced.push_back({std::string(other.writtenBy), destination});
         }
         other.writtenBy.clear();
     }
     OutputRecord::Name& mine = record.names[file.nameIndex];
-    mine.writtenBy = file.source.path;
+    mine.writtenBy = std::string_view(file.source.path);
     return replaced;
 }
 
@@ -203,6 +210,12 @@ void BatchPlanner::Close(FileId outputFolder) {
     } else {
         outputs->second.closed = true;
     }
+}
+
+std::string_view BatchPlanner::FolderOutputs::Keep(std::string_view text) {
+    char* kept = static_cast<char*>(arena.allocate(text.size(), 1));
+    std::copy(text.begin(), text.end(), kept);
+    return {kept, text.size()};
 }
 
 const OutputRecord::Name* BatchPlanner::Find(FileId folder, const std::string& name) const {

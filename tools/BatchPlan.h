@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,14 +18,19 @@
 #include "convert/ReplaceFile.h"
 
 // One output file of a batch under every spelling that names it, whose outcome the batch
-// remembers while it runs.
+// remembers while it runs. Its names and texts lie in the arena of its output folder's
+// records.
 struct OutputRecord {
     struct Name {
-        std::string name;       // the exact file name; others differ from it only in letter case
+        std::string_view name;  // the exact file name; others differ from it only in letter case
         bool existed = false;   // there before the batch began (what -n leaves alone)
-        std::string writtenBy;  // the source whose picture is there now; empty: none yet
+        // The source whose picture is there now; empty: none yet. Written over in its own
+        // room, so that a name written again and again takes no more of the arena.
+        std::pmr::string writtenBy;
     };
-    std::vector<Name> names;
+    explicit OutputRecord(std::pmr::memory_resource* arena) : names(arena) {}
+
+    std::pmr::vector<Name> names;
     FileId folder;
     std::uint64_t lastEntry = 0;  // the run's: the last entry planned to write here; 0: none
 };
@@ -92,9 +98,16 @@ class BatchPlanner {
     void Close(FileId outputFolder);
 
   private:
+    // The records of one output folder. They are kept until the folder closes and then go
+    // all at once, so they are taken from an arena of their own: freed one by one, those of
+    // 20,000 files into one folder took 3.5-4.5 ms at the batch's end.
     struct FolderOutputs {
-        std::string shown;                                      // the folder's path
-        std::unordered_map<std::string, OutputRecord> records;  // by folded name
+        // `text` kept for as long as the folder's records are.
+        std::string_view Keep(std::string_view text);
+
+        std::string shown;  // the folder's path
+        std::pmr::monotonic_buffer_resource arena;
+        std::pmr::unordered_map<std::string_view, OutputRecord> records{&arena};  // by folded name
         std::size_t unreported = 0;  // planned files with a record here, not yet reported
         bool closed = false;
     };
