@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "convert/FileAt.h"
 
@@ -121,7 +122,8 @@ class Reading {
   public:
     // One option or file; a problem, or nothing.
     std::optional<CommandLine> Take(int found, const std::string& spelling, std::string_view value);
-    CommandLine Finish();
+    // Once every word is read: the options (moved out), or what is wrong with them.
+    CommandLine Finish() &&;
 
   private:
     std::optional<CommandLine> TakeValue(int found, const std::string& spelling,
@@ -275,7 +277,7 @@ std::optional<UsageError> Reading::CheckStandardInput() const {
     return std::nullopt;
 }
 
-CommandLine Reading::Finish() {
+CommandLine Reading::Finish() && {
     if (quiet_ && verbose_) {
         return UsageError{*quiet_ + " and " + *verbose_ + " cannot be used together"};
     }
@@ -297,7 +299,7 @@ CommandLine Reading::Finish() {
     if (std::optional<UsageError> problem = CheckStandardInput()) {
         return *problem;
     }
-    return options_;
+    return std::move(options_);
 }
 
 }  // namespace
@@ -331,5 +333,5 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     for (int i = optind; i < argc; ++i) {
         reading.Take(1, {}, argv[i]);  // after "--"
     }
-    return reading.Finish();
+    return std::move(reading).Finish();
 }
