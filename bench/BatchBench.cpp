@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPictures = 16;              // distinct pictures, repeated: decoding costs the same
-constexpr int kRounds = 5;                 // the best of these counts
+constexpr int kRounds = 9;                 // odd, for a median
 constexpr double kDefaultTarget = 0.9;     // the default's share of the best -j at least
 constexpr unsigned kReferenceThreads = 5;  // no -j may be much slower than this one
 constexpr double kReferenceTarget = 1.1;   // for small pictures
@@ -91,17 +91,31 @@ double Once(const fs::path& out, std::size_t files, const std::function<void()>&
     return took.count();
 }
 
-// Seconds of the fastest of kRounds runs of each of `runs`, the rounds taken in turn so that
-// a busy moment of the machine does not fall on one of them only.
-std::vector<double> Best(const fs::path& out, std::size_t files,
+// The seconds of one of the runs over its rounds.
+struct Rounds {
+    double median;
+    double fastest;
+};
+
+// kRounds runs of each of `runs`, the rounds taken in turn so that a busy moment of the
+// machine does not fall on one of them only. The targets go by the medians: now and then
+// one round of the floor comes out far faster than its others (at -j 4 its fastest was
+// 187,000 files/s in one run of this program and 238,000 in another), and the ratio of two
+// fastest rounds then tells of that round more than of moe2bmp.
+std::vector<Rounds> Time(const fs::path& out, std::size_t files,
                          const std::vector<std::function<void()>>& runs) {
-    std::vector<double> best(runs.size(), 1e300);
+    std::vector<std::vector<double>> seconds(runs.size());
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t i = 0; i < runs.size(); ++i) {
-            best[i] = std::min(best[i], Once(out, files, runs[i]));
+            seconds[i].push_back(Once(out, files, runs[i]));
         }
     }
-    return best;
+    std::vector<Rounds> rounds;
+    for (std::vector<double>& each : seconds) {
+        std::sort(each.begin(), each.end());
+        rounds.push_back({each[each.size() / 2], each.front()});
+    }
+    return rounds;
 }
 
 void RunMoe2Bmp(const std::vector<std::string>& args) {
@@ -198,23 +212,27 @@ void Measure(const fs::path& folder, const Size& size, unsigned cores) {
     }
     runs.push_back([&] { WriteFloor(out, names, bmps, byDefaultThreads); });
     runs.push_back([&commands] { RunMoe2Bmp(commands.back()); });
-    const std::vector<double> seconds = Best(out, files.size(), runs);
+    const std::vector<Rounds> rounds = Time(out, files.size(), runs);
 
-    std::printf("%d MOE files of %d x %d into one folder in /dev/shm, best of %d runs, %u cores\n",
-                size.files, size.width, size.height, kRounds, cores);
-    std::printf("  ConvertFile loop, one thread          %8.0f files/s\n", rate(seconds[0]));
+    std::printf(
+        "%d MOE files of %d x %d into one folder in /dev/shm, median of %d runs, %u cores\n",
+        size.files, size.width, size.height, kRounds, cores);
+    std::printf("  ConvertFile loop, one thread          %8.0f files/s\n", rate(rounds[0].median));
     std::printf("  the floor links %s\n",
                 floorLinksByDescriptor ? "by descriptor (AT_EMPTY_PATH)" : "through /proc/self/fd");
-    std::printf("  -j     floor files/s  moe2bmp files/s  time / floor's\n");
+    std::printf("  -j     floor files/s  moe2bmp files/s  time / floor's  fastest rounds'\n");
     double worstRatio = 0;
+    double worstFastest = 0;
     double best = 0;
     unsigned bestThreads = 1;
-    const double reference = seconds[2 * kReferenceThreads];
+    const double reference = rounds[2 * kReferenceThreads].median;
     double worstAgainstReference = 0;
     for (unsigned threads = 1; threads <= cores + 1; ++threads) {
-        const double floor = seconds[2 * threads - 1];
-        const double moe2bmp = seconds[2 * threads];
+        const double floor = rounds[2 * threads - 1].median;
+        const double moe2bmp = rounds[2 * threads].median;
+        const double fastest = rounds[2 * threads].fastest / rounds[2 * threads - 1].fastest;
         worstRatio = std::max(worstRatio, moe2bmp / floor);
+        worstFastest = std::max(worstFastest, fastest);
         if (threads <= cores) {
             if (threads > kReferenceThreads) {
                 worstAgainstReference = std::max(worstAgainstReference, moe2bmp / reference);
@@ -227,11 +245,13 @@ void Measure(const fs::path& folder, const Size& size, unsigned cores) {
         } else {
             std::printf("  none (%u)", byDefaultThreads);
         }
-        std::printf("  %12.0f  %15.0f  %6.2f\n", rate(floor), rate(moe2bmp), moe2bmp / floor);
+        std::printf("  %12.0f  %15.0f  %6.2f  %14.2f\n", rate(floor), rate(moe2bmp),
+                    moe2bmp / floor, fastest);
     }
-    const double byDefault = rate(seconds.back());
-    std::printf("  worst time / floor's %.2f (target <= %.1f: %s)\n", worstRatio, size.floorTarget,
-                worstRatio <= size.floorTarget ? "met" : "MISSED");
+    const double byDefault = rate(rounds.back().median);
+    std::printf("  worst time / floor's %.2f (target <= %.1f: %s; fastest rounds' %.2f)\n",
+                worstRatio, size.floorTarget, worstRatio <= size.floorTarget ? "met" : "MISSED",
+                worstFastest);
     if (size.width <= 64) {
         std::printf("  slowest -j above %u: %.2f x the time of -j %u (target <= %.1f: %s)\n",
                     kReferenceThreads, worstAgainstReference, kReferenceThreads, kReferenceTarget,
