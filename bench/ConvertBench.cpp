@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,7 +62,7 @@ const moetest::Bytes& PictureFile(Kind kind) {
 }
 
 // The codes of a file: count and mean pixels of each kind.
-void CountCodes(benchmark::State& state, const moetest::Bytes& file) {
+void CountCodes(benchmark::State& state, std::span<const std::uint8_t> file) {
     double runs = 0, runPixels = 0, copies = 0, copyPixels = 0;
     for (std::size_t at = 4; at < file.size();) {
         const unsigned control = file[at];
@@ -81,6 +82,30 @@ void CountCodes(benchmark::State& state, const moetest::Bytes& file) {
     state.counters["copy_px"] = copies > 0 ? copyPixels / copies : 0;
 }
 
+// A canvas that begins a page, for the decoders compared with each other, which read a
+// copy of the file that begins a page as well: where the canvas and the file lay in their
+// pages (the allocator hands out blocks of these sizes from its heap or as pages of their
+// own, after what ran before) moved the two decoders' ratio on 127-pixel copies between
+// 0.98 (the two run alone) and 1.18 from one run of this program to the next.
+struct alignas(4096) PageCanvas {
+    DecodeCanvas canvas;
+};
+
+struct PageDeleter {
+    void operator()(std::uint8_t* bytes) const {
+        ::operator delete[](bytes, std::align_val_t{4096});
+    }
+};
+
+// The picture's file at the start of a page (see PageCanvas).
+std::unique_ptr<std::uint8_t[], PageDeleter> PageFile(Kind kind) {
+    const moetest::Bytes& file = PictureFile(kind);
+    std::unique_ptr<std::uint8_t[], PageDeleter> bytes(
+        static_cast<std::uint8_t*>(::operator new[](file.size(), std::align_val_t{4096})));
+    std::memcpy(bytes.get(), file.data(), file.size());
+    return bytes;
+}
+
 // The folder the file benchmarks write into: tmpfs, so the disk is not what is measured.
 const fs::path& Folder() {
     static const fs::path folder = [] {
@@ -95,12 +120,14 @@ const fs::path& Folder() {
 }
 
 void BM_DecodeMoe(benchmark::State& state, Kind kind) {
-    const moetest::Bytes& file = PictureFile(kind);
+    const auto kept = PageFile(kind);
+    const std::span<const std::uint8_t> file(kept.get(), PictureFile(kind).size());
     // A 640 × 480 picture writes every canvas byte, so one zero-filled canvas serves all.
-    auto canvas = std::make_unique<DecodeCanvas>();
+    const auto page = std::make_unique<PageCanvas>();
+    DecodeCanvas& canvas = page->canvas;
     for (auto _ : state) {
-        DecodeMoe(file, *canvas);
-        benchmark::DoNotOptimize(canvas->data());
+        DecodeMoe(file, canvas);
+        benchmark::DoNotOptimize(canvas.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
@@ -110,18 +137,20 @@ void BM_DecodeMoe(benchmark::State& state, Kind kind) {
 
 // The comparison decoder on the same file; its canvas must be the real decoder's.
 void BM_BranchLightDecode(benchmark::State& state, Kind kind) {
-    const moetest::Bytes& file = PictureFile(kind);
-    auto canvas = std::make_unique<DecodeCanvas>();
+    const auto kept = PageFile(kind);
+    const std::span<const std::uint8_t> file(kept.get(), PictureFile(kind).size());
+    const auto page = std::make_unique<PageCanvas>();
+    DecodeCanvas& canvas = page->canvas;
     auto real = std::make_unique<DecodeCanvas>();
-    BranchLightDecode(file, *canvas);
+    BranchLightDecode(file, canvas);
     DecodeMoe(file, *real);
-    if (*canvas != *real) {
+    if (canvas != *real) {
         state.SkipWithError("the comparison decoder paints another canvas");
         return;
     }
     for (auto _ : state) {
-        BranchLightDecode(file, *canvas);
-        benchmark::DoNotOptimize(canvas->data());
+        BranchLightDecode(file, canvas);
+        benchmark::DoNotOptimize(canvas.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCanvasBytes));
