@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "BranchLightDecoder.h"
 #include "convert/BmpFormat.h"
 #include "convert/ConvertFile.h"
+#include "convert/MoeClaim.h"
 #include "convert/MoeDecoder.h"
 #include "convert/MoeEncoder.h"
 #include "support/MoeEncoder.h"
@@ -82,28 +84,25 @@ void CountCodes(benchmark::State& state, std::span<const std::uint8_t> file) {
     state.counters["copy_px"] = copies > 0 ? copyPixels / copies : 0;
 }
 
-// A canvas that begins a page, for the decoders compared with each other, which read a
-// copy of the file that begins a page as well: where the canvas and the file lay in their
+// For the decoders compared with each other: a zero-filled canvas and a copy of the
+// picture's file, each at the start of a page. Where the canvas and the file lay in their
 // pages (the allocator hands out blocks of these sizes from its heap or as pages of their
 // own, after what ran before) moved the two decoders' ratio on 127-pixel copies between
 // 0.98 (the two run alone) and 1.18 from one run of this program to the next.
-struct alignas(4096) PageCanvas {
+struct alignas(4096) Paged {
     DecodeCanvas canvas;
+    alignas(4096) std::array<std::uint8_t, kMoeClaimPeekBytes> file;  // the longest fits
+    std::size_t size;
+
+    std::span<const std::uint8_t> File() const { return {file.data(), size}; }
 };
 
-struct PageDeleter {
-    void operator()(std::uint8_t* bytes) const {
-        ::operator delete[](bytes, std::align_val_t{4096});
-    }
-};
-
-// The picture's file at the start of a page (see PageCanvas).
-std::unique_ptr<std::uint8_t[], PageDeleter> PageFile(Kind kind) {
+std::unique_ptr<Paged> OnPages(Kind kind) {
     const moetest::Bytes& file = PictureFile(kind);
-    std::unique_ptr<std::uint8_t[], PageDeleter> bytes(
-        static_cast<std::uint8_t*>(::operator new[](file.size(), std::align_val_t{4096})));
-    std::memcpy(bytes.get(), file.data(), file.size());
-    return bytes;
+    auto paged = std::make_unique<Paged>();
+    std::memcpy(paged->file.data(), file.data(), file.size());
+    paged->size = file.size();
+    return paged;
 }
 
 // The folder the file benchmarks write into: tmpfs, so the disk is not what is measured.
@@ -120,11 +119,10 @@ const fs::path& Folder() {
 }
 
 void BM_DecodeMoe(benchmark::State& state, Kind kind) {
-    const auto kept = PageFile(kind);
-    const std::span<const std::uint8_t> file(kept.get(), PictureFile(kind).size());
     // A 640 × 480 picture writes every canvas byte, so one zero-filled canvas serves all.
-    const auto page = std::make_unique<PageCanvas>();
-    DecodeCanvas& canvas = page->canvas;
+    const auto paged = OnPages(kind);
+    const std::span<const std::uint8_t> file = paged->File();
+    DecodeCanvas& canvas = paged->canvas;
     for (auto _ : state) {
         DecodeMoe(file, canvas);
         benchmark::DoNotOptimize(canvas.data());
@@ -137,10 +135,9 @@ void BM_DecodeMoe(benchmark::State& state, Kind kind) {
 
 // The comparison decoder on the same file; its canvas must be the real decoder's.
 void BM_BranchLightDecode(benchmark::State& state, Kind kind) {
-    const auto kept = PageFile(kind);
-    const std::span<const std::uint8_t> file(kept.get(), PictureFile(kind).size());
-    const auto page = std::make_unique<PageCanvas>();
-    DecodeCanvas& canvas = page->canvas;
+    const auto paged = OnPages(kind);
+    const std::span<const std::uint8_t> file = paged->File();
+    DecodeCanvas& canvas = paged->canvas;
     auto real = std::make_unique<DecodeCanvas>();
     BranchLightDecode(file, canvas);
     DecodeMoe(file, *real);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "EachRange.h"
 #include "SourceFolders.h"
@@ -180,8 +181,8 @@ std::vector<Replacement> BatchPlanner::Finished(const PlannedFile& file, bool wr
             continue;
         }
         // The same file given twice loses no picture.
-        if (!SameFile(std::string(other.writtenBy), file.source.path)) {
-            replaced.push_back({std::string(other.writtenBy), destination});
+        if (std::string earlier(other.writtenBy); !SameFile(earlier, file.source.path)) {
+            replaced.push_back({std::move(earlier), destination});
         }
         other.writtenBy.clear();
     }
